@@ -1,0 +1,41 @@
+// What every board gives the firmware: data lines, control pins, bus set-up and timebase.
+//
+// The bus transactions of Source/bus are written against these operations only, so the
+// firmware above them never knows which board it runs on.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Makes the data lines outputs and drives them to `byte`; no strobe. Always returns 1.
+unsigned char lcd_send(unsigned short byte);
+// Releases the data lines, pauses, samples them once.
+unsigned short lcd_read(void);
+// The opening steps of LCD_Init: clocks, pin functions, directions, idle levels (and the
+// reset pulse where the board has a reset line).
+void lcd_bus_setup(void);
+
+// Control pins: non-zero drives the pin high, zero drives it low; no other pin changes.
+void lcd_pin_cs(int level);
+void lcd_pin_rs(int level);
+void lcd_pin_wr(int level);
+void lcd_pin_rd(int level);
+
+// Timebase common to both boards.
+void wait(void);               // the write-strobe pause: one no-op
+void wait_delay(int count);    // counts `count` down to zero
+void delay(int cnt);           // counts cnt << DELAY_2N down to zero
+void delay_ms(unsigned long ms);
+void delay_us(unsigned long us);
+
+#ifdef __cplusplus
+}
+#endif
+
+#define DELAY_2N 18
+
+#define LCD_CS(x) lcd_pin_cs(x)
+#define LCD_RS(x) lcd_pin_rs(x)
+#define LCD_WR(x) lcd_pin_wr(x)
+#define LCD_RD(x) lcd_pin_rd(x)

@@ -1,0 +1,81 @@
+// LPC17xx display bus: data in two lanes of GPIO port 0, control and reset on port 2.
+#include "board.h"
+#include "registers.h"
+
+namespace {
+
+using namespace lpc17xx;
+
+constexpr uint32_t kPort0 = gpio::port_base(0);
+constexpr uint32_t kPort2 = gpio::port_base(2);
+
+using DATA_GPIO_DIR = hw::Register<kPort0 + gpio::FIODIR>;
+using DATA_GPIO_PIN = hw::Register<kPort0 + gpio::FIOPIN>;
+using DATA_GPIO_SET = hw::Register<kPort0 + gpio::FIOSET>;
+using DATA_GPIO_CLR = hw::Register<kPort0 + gpio::FIOCLR>;
+using CONTROL_GPIO_DIR = hw::Register<kPort2 + gpio::FIODIR>;
+using CONTROL_GPIO_SET = hw::Register<kPort2 + gpio::FIOSET>;
+using CONTROL_GPIO_CLR = hw::Register<kPort2 + gpio::FIOCLR>;
+
+constexpr uint32_t kHighLane = 0xFFu << LCD_MSB_Nibble_OFFSET;
+constexpr uint32_t kLowLane = 0xFFu << LCD_LSB_Nibble_OFFSET;
+constexpr uint32_t kControlPins = PIN_CS | PIN_RS | PIN_WR | PIN_RD | PIN_RST;
+static_assert(kHighLane == LCD_MSB_Nibble_MASK && kHighLane == hw::pin_range<15, 22>(), "D8-D15 lane");
+static_assert(kLowLane == LCD_LSB_Nibble_MASK && kLowLane == hw::pin_range<4, 11>(), "D0-D7 lane");
+static_assert(kControlPins == TFTLCD_CONTROL_MASK, "control pins P2.8-P2.11 and P2.13");
+
+// Direction changes use read-modify-write of FIODIR: it reads back the register itself,
+// not pin levels, so no other pin's direction changes.
+inline void make_outputs(uint32_t pins) { DATA_GPIO_DIR::write(DATA_GPIO_DIR::read() | pins); }
+inline void make_inputs(uint32_t pins) { DATA_GPIO_DIR::write(DATA_GPIO_DIR::read() & ~pins); }
+
+inline void control(uint32_t pin, int level) {
+    if (level) {
+        CONTROL_GPIO_SET::write(pin);
+    } else {
+        CONTROL_GPIO_CLR::write(pin);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void lcd_pin_cs(int level) { control(PIN_CS, level); }
+void lcd_pin_rs(int level) { control(PIN_RS, level); }
+void lcd_pin_wr(int level) { control(PIN_WR, level); }
+void lcd_pin_rd(int level) { control(PIN_RD, level); }
+
+unsigned char lcd_send(unsigned short byte) {
+    make_outputs(kHighLane);
+    make_outputs(kLowLane);
+    DATA_GPIO_CLR::write(kHighLane);
+    DATA_GPIO_SET::write(static_cast<uint32_t>(byte >> 8) << LCD_MSB_Nibble_OFFSET);
+    wait();
+    DATA_GPIO_CLR::write(kLowLane);
+    DATA_GPIO_SET::write(static_cast<uint32_t>(byte & 0xFFu) << LCD_LSB_Nibble_OFFSET);
+    wait();
+    return 1;
+}
+
+unsigned short lcd_read(void) {
+    make_inputs(kHighLane);
+    make_inputs(kLowLane);
+    wait_delay(50);
+    const uint32_t levels = DATA_GPIO_PIN::read();
+    const uint32_t id1 = (levels & kHighLane) >> LCD_MSB_Nibble_OFFSET;
+    const uint32_t id2 = (levels & kLowLane) >> LCD_LSB_Nibble_OFFSET;
+    return static_cast<unsigned short>(id1 << 8 | id2);
+}
+
+void lcd_bus_setup(void) {
+    make_outputs(kHighLane);
+    make_outputs(kLowLane);
+    CONTROL_GPIO_DIR::write(CONTROL_GPIO_DIR::read() | kControlPins);
+    CONTROL_GPIO_SET::write(kControlPins);
+    CONTROL_GPIO_CLR::write(PIN_RST);
+    delay(5);
+    CONTROL_GPIO_SET::write(PIN_RST);
+}
+
+}  // extern "C"

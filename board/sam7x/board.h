@@ -1,0 +1,49 @@
+// AT91SAM7X board: pin assignment of the display bus and the board's own timebase.
+#pragma once
+
+#include "port.h"
+
+#define family_AT91SAM7X 1
+
+// Data D0-D15 on PB0-PB15, control on PA26-PA29.
+#define TFTLCD_DATAPORT_B 1
+#define TFTLCD_CONTROLPORT_A 1
+#define LCD_OFFSET 0
+#define TFTLCD_DATA_MASK 0xFFFFu
+// The controller is identified by one read of register 0x00.
+#define TFTLCD_IDENTIFICATION_READS 1
+#define TFTLCD_CS 26
+#define TFTLCD_RS 27
+#define TFTLCD_WR 28
+#define TFTLCD_RD 29
+#define PIN_CS (1u << TFTLCD_CS)
+#define PIN_RS (1u << TFTLCD_RS)
+#define PIN_WR (1u << TFTLCD_WR)
+#define PIN_RD (1u << TFTLCD_RD)
+#define DATA_GPIO_ID 3  // AT91C_ID_PIOB
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Crystal frequency in Hz from which the delay loops derive their counts.
+extern unsigned long crystal;
+// Scratch counters of the delay loops: x the inner count of a pass, y the passes.
+extern unsigned long x;
+extern unsigned long y;
+
+void delay_s(unsigned long c);
+void Delay(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+// Clock set-up run by the reset handler before the C runtime starts.
+void LowLevelInit(void);
+#ifdef __cplusplus
+}
+#endif

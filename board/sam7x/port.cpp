@@ -1,0 +1,77 @@
+// AT91SAM7X display bus: D0-D15 on PIOB, CS/RS/WR/RD on PIOA.
+#include "board.h"
+#include "registers.h"
+
+namespace {
+
+using namespace sam7x;
+
+// The data port (PIOB) and the control port (PIOA), named as the board header names them.
+using DATA_GPIO_PER = hw::Register<pio::PIOB_BASE + pio::PER>;
+using DATA_GPIO_OER = hw::Register<pio::PIOB_BASE + pio::OER>;
+using DATA_GPIO_ODR = hw::Register<pio::PIOB_BASE + pio::ODR>;
+using DATA_GPIO_PPUER = hw::Register<pio::PIOB_BASE + pio::PUER>;
+using DATA_GPIO_SODR = hw::Register<pio::PIOB_BASE + pio::SODR>;
+using DATA_GPIO_CODR = hw::Register<pio::PIOB_BASE + pio::CODR>;
+using DATA_GPIO_PDSR = hw::Register<pio::PIOB_BASE + pio::PDSR>;
+using CONTROL_GPIO_PER = hw::Register<pio::PIOA_BASE + pio::PER>;
+using CONTROL_GPIO_OER = hw::Register<pio::PIOA_BASE + pio::OER>;
+using CONTROL_GPIO_PPUDR = hw::Register<pio::PIOA_BASE + pio::PUDR>;
+using CONTROL_GPIO_SODR = hw::Register<pio::PIOA_BASE + pio::SODR>;
+using CONTROL_GPIO_CLR = hw::Register<pio::PIOA_BASE + pio::CODR>;
+using PMC_PCER = hw::Register<pmc::PCER>;
+
+constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
+constexpr uint32_t kControlPins = PIN_CS | PIN_RS | PIN_WR | PIN_RD;
+static_assert(kDataPins == hw::pin_range<0, 15>(), "D0-D15 on PB0-PB15");
+static_assert(kControlPins == hw::pin_range<26, 29>(), "control pins PA26-PA29");
+static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
+
+inline void control(uint32_t pin, int level) {
+    if (level) {
+        CONTROL_GPIO_SODR::write(pin);
+    } else {
+        CONTROL_GPIO_CLR::write(pin);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void lcd_pin_cs(int level) { control(PIN_CS, level); }
+void lcd_pin_rs(int level) { control(PIN_RS, level); }
+void lcd_pin_wr(int level) { control(PIN_WR, level); }
+void lcd_pin_rd(int level) { control(PIN_RD, level); }
+
+unsigned char lcd_send(unsigned short byte) {
+    const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
+    DATA_GPIO_OER::write(kDataPins);
+    // Set first, then clear: between the two writes the lines show old | new, with WR high.
+    DATA_GPIO_SODR::write(value & kDataPins);
+    DATA_GPIO_CODR::write(~value & kDataPins);
+    return 1;
+}
+
+unsigned short lcd_read(void) {
+    DATA_GPIO_ODR::write(kDataPins);
+    wait_delay(50);
+    return static_cast<unsigned short>((DATA_GPIO_PDSR::read() & kDataPins) >> LCD_OFFSET);
+}
+
+void lcd_bus_setup(void) {
+    PMC_PCER::write(1u << DATA_GPIO_ID);
+    DATA_GPIO_PER::write(kDataPins);
+    DATA_GPIO_OER::write(kDataPins);
+    DATA_GPIO_PPUER::write(kDataPins);
+    CONTROL_GPIO_PER::write(kControlPins);
+    // CS and RD go high before the pins become outputs: with their latches at the reset
+    // value 0 the controller would otherwise see a read cycle while the data lines are
+    // driven. RS and WR stay low until the first transaction, as they always have.
+    CONTROL_GPIO_SODR::write(PIN_CS | PIN_RD);
+    CONTROL_GPIO_OER::write(kControlPins);
+    CONTROL_GPIO_PPUDR::write(kControlPins);
+    delay(5);
+}
+
+}  // extern "C"

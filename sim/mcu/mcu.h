@@ -1,0 +1,103 @@
+// Register-level models of the two microcontrollers' peripherals that the firmware uses.
+//
+// A model turns register accesses into pin levels (and reads pin levels back, pull-ups
+// included); the board wiring (sim/board) connects those pins to the panel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clock.h"
+
+namespace sim::mcu {
+
+// One 32-pin port seen from outside: which pins the MCU drives, at which levels, and the
+// levels everything else puts on the pins.
+struct PortState {
+    std::uint32_t output_enable = 0;  // 1 = MCU drives the pin
+    std::uint32_t latch = 0;          // output latch (ODSR / FIOPIN latch)
+    std::uint32_t pull_up = 0;        // 1 = pull-up enabled
+    std::uint32_t external_mask = 0;  // pins driven from outside (the panel)
+    std::uint32_t external_level = 0;
+
+    // The level a pin shows: MCU output, else external driver, else pull-up (1), else 0.
+    std::uint32_t levels() const;
+};
+
+// Result of one register access.
+enum class Access { ok, unknown_register };
+
+class Mcu {
+public:
+    virtual ~Mcu() = default;
+    virtual Access read32(std::uint32_t address, std::uint32_t& value) = 0;
+    virtual Access write32(std::uint32_t address, std::uint32_t value) = 0;
+    virtual int port_count() const = 0;
+    virtual const PortState& port(int index) const = 0;
+    virtual void set_external(int port, std::uint32_t mask, std::uint32_t level) = 0;
+    // Core clock the clock registers select right now, in Hz.
+    virtual std::uint32_t core_clock_hz() const = 0;
+    // Which address ranges the model holds (for the emulator's memory map): base, size.
+    struct Region { std::uint32_t base, size; const char* name; };
+    virtual int region_count() const = 0;
+    virtual Region region(int index) const = 0;
+
+    // Called after every register write that may have changed pin levels or directions.
+    std::function<void()> on_pins_changed;
+};
+
+// AT91SAM7X: PIOA, PIOB, PMC, WDT, RSTC, MC (AIC region present, registers read as 0).
+// At reset pins are PIO inputs with pull-ups, ODSR 0; the PLL locks and the oscillator
+// stabilises after a number of cycles of the virtual clock (model's choice, documented).
+class Sam7x final : public Mcu {
+public:
+    explicit Sam7x(Clock& clock);
+    ~Sam7x() override;
+    Access read32(std::uint32_t address, std::uint32_t& value) override;
+    Access write32(std::uint32_t address, std::uint32_t value) override;
+    int port_count() const override { return 2; }  // 0 = PIOA, 1 = PIOB
+    const PortState& port(int index) const override;
+    void set_external(int port, std::uint32_t mask, std::uint32_t level) override;
+    std::uint32_t core_clock_hz() const override;
+    int region_count() const override;
+    Region region(int index) const override;
+    bool watchdog_disabled() const;
+    std::uint32_t flash_wait_states() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// LPC17xx: GPIO ports 0-4 (FIODIR, FIOMASK, FIOPIN, FIOSET, FIOCLR, with byte and
+// half-word forms), SysTick counting virtual CPU cycles, system control (oscillator, PLL0
+// with feed, lock, clock selection).
+class Lpc17xx final : public Mcu {
+public:
+    explicit Lpc17xx(Clock& clock);
+    ~Lpc17xx() override;
+    Access read32(std::uint32_t address, std::uint32_t& value) override;
+    Access write32(std::uint32_t address, std::uint32_t value) override;
+    // Byte and half-word accesses (GPIO has them); other registers: 32-bit only.
+    Access read(std::uint32_t address, unsigned size, std::uint32_t& value);
+    Access write(std::uint32_t address, unsigned size, std::uint32_t value);
+    int port_count() const override { return 5; }
+    const PortState& port(int index) const override;
+    void set_external(int port, std::uint32_t mask, std::uint32_t level) override;
+    std::uint32_t core_clock_hz() const override;
+    int region_count() const override;
+    Region region(int index) const override;
+
+    // A polling loop reading CTRL with COUNTFLAG clear makes no progress on the host, where
+    // no instructions run between reads: with this on, such a read moves the virtual clock
+    // to the next wrap first. The emulator leaves it off and lets the instructions count.
+    void set_fast_forward_polling(bool on);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sim::mcu

@@ -1,0 +1,128 @@
+// The simulated TFT panel: an 8080 bus decoder in front of a controller model and its GRAM.
+//
+// The panel sees only pin levels. It latches data on the rising edge of WR while CS is low,
+// RS selecting index or data; it drives the data lines while CS and RD are low; RST low
+// holds it in reset. Everything it saw is counted, optionally logged, and every electrical
+// fault it can detect is reported.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+
+namespace sim::panel {
+
+// Which chip sits on the bus.
+enum class ControllerKind {
+    ili932x,      // answers 0x9325, 0x9328, 0x9320 or 0x9300
+    ssd128x,      // answers 0x8989 or 0x8999
+    answer_only,  // answers a code (0x9919) and otherwise behaves as the SSD register map
+    none,         // no panel fitted: nothing drives the data lines
+};
+
+struct ControllerChoice {
+    ControllerKind kind = ControllerKind::ili932x;
+    std::uint16_t code = 0x9325;
+
+    // Parses "9325", "0x9325", "8989", "9919", "none", ...; returns false for an unknown name.
+    static bool parse(const std::string& text, ControllerChoice& out);
+    std::string name() const;  // "ILI9325", "SSD1289 (0x8989)", "no panel", ...
+};
+
+// Levels of the bus pins as the MCU side presents them.
+struct BusPins {
+    bool cs = true, rs = true, wr = true, rd = true, rst = true;
+    std::uint16_t data = 0;              // level of D0-D15 as driven by the MCU
+    std::uint16_t mcu_drive_mask = 0;    // which data lines the MCU drives
+};
+
+// One transaction the controller accepted or answered.
+struct LogEntry {
+    enum class Kind : std::uint8_t {
+        index_write,     // RS low strobe: value = index
+        register_write,  // RS high strobe to a register other than GRAM: reg, value
+        pixel_write,     // RS high strobe to GRAM (R22h): value, at GRAM (x, y) before advance
+        register_read,   // read strobe: reg, value returned (for R22h: x, y of the read)
+        reset,           // RST went low
+    };
+    Kind kind;
+    std::uint16_t reg = 0;
+    std::uint16_t value = 0;
+    std::uint16_t x = 0, y = 0;
+    std::uint64_t cycle = 0;  // virtual clock at the strobe
+};
+
+// Running totals; always kept, whatever the log does.
+struct Counters {
+    std::uint64_t index_writes = 0;
+    std::uint64_t register_writes = 0;  // data strobes to registers other than R22h
+    std::uint64_t pixel_writes = 0;     // data strobes to R22h
+    std::uint64_t reads = 0;
+    std::uint64_t pixels_changed = 0;   // pixel writes that changed the cell's value
+};
+
+struct Fault {
+    enum class Kind : std::uint8_t {
+        contention,          // MCU and controller driving the data lines at once
+        strobe_without_cs,   // WR or RD pulse while CS is high
+        data_changed_during_write,  // data lines changed while WR was low
+        address_outside_window,     // model diagnostic: address counter left the window
+        window_outside_gram,        // model diagnostic: window registers beyond the GRAM
+    };
+    Kind kind;
+    std::uint64_t count = 0;
+    std::uint64_t first_cycle = 0;
+    std::string detail;  // first occurrence, in words
+};
+
+class Panel {
+public:
+    static constexpr int kGramWidth = 240;   // horizontal address X
+    static constexpr int kGramHeight = 320;  // vertical address Y
+
+    Panel(ControllerChoice controller, const Clock& clock);
+
+    // Called by the board wiring whenever any bus pin may have changed.
+    void update(const BusPins& pins);
+
+    // Data lines the controller drives right now (mask of lines, their levels).
+    std::uint16_t drive_mask() const;
+    std::uint16_t drive_value() const;
+
+    // GRAM cell at horizontal address x (0-239), vertical address y (0-319).
+    std::uint16_t gram(int x, int y) const;
+    void set_gram(int x, int y, std::uint16_t value);  // for test set-up only
+    // The landscape screen a user sees: (x 0-319, y 0-239) shows GRAM (239 - y, x).
+    std::uint16_t screen(int x, int y) const { return gram(239 - y, x); }
+
+    std::uint16_t register_value(std::uint8_t reg) const;
+    bool display_on() const;
+    bool in_reset() const;
+    const ControllerChoice& controller() const;
+    // Address counter (x, y) of the controller.
+    std::uint16_t address_x() const;
+    std::uint16_t address_y() const;
+
+    const Counters& counters() const;
+    // Logging of every transaction, pixel writes included: off by default (a demo run makes
+    // millions of strobes). Tests switch it on.
+    void set_logging(bool on);
+    const std::vector<LogEntry>& log() const;
+    void clear_log();
+
+    const std::vector<Fault>& faults() const;
+
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;  // the controller model, kept out of the header
+};
+
+}  // namespace sim::panel

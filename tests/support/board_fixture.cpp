@@ -1,0 +1,68 @@
+#include "board_fixture.h"
+
+namespace testing_support {
+
+using sim::panel::LogEntry;
+
+sim::panel::ControllerChoice controller(const char* name) {
+    sim::panel::ControllerChoice choice;
+    EXPECT_TRUE(sim::panel::ControllerChoice::parse(name, choice)) << name;
+    return choice;
+}
+
+BoardTest::BoardTest(sim::panel::ControllerChoice choice)
+    : machine_(host_board(), choice), current_(machine_) {}
+
+void BoardTest::bring_up() {
+    host_platform_startup();
+#if defined(family_lpc17xx)
+    Delay_init();
+#endif
+    LCD_Init();
+}
+
+void BoardTest::start_log() {
+    panel().set_logging(true);
+    panel().clear_log();
+}
+
+std::vector<GramPoint> BoardTest::gram_writes() {
+    std::vector<GramPoint> out;
+    for (const LogEntry& e : log())
+        if (e.kind == LogEntry::Kind::pixel_write) out.push_back({e.x, e.y});
+    return out;
+}
+
+std::vector<ScreenPoint> BoardTest::screen_writes() {
+    std::vector<ScreenPoint> out;
+    for (const GramPoint& g : gram_writes()) out.push_back({g.y, 239 - g.x});
+    return out;
+}
+
+std::vector<std::uint16_t> BoardTest::pixel_values() {
+    std::vector<std::uint16_t> out;
+    for (const LogEntry& e : log())
+        if (e.kind == LogEntry::Kind::pixel_write) out.push_back(e.value);
+    return out;
+}
+
+std::vector<std::pair<std::uint16_t, std::uint16_t>> BoardTest::register_writes() {
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
+    for (const LogEntry& e : log())
+        if (e.kind == LogEntry::Kind::register_write) out.emplace_back(e.reg, e.value);
+    return out;
+}
+
+void BoardTest::paint_gram(std::uint16_t color) {
+    for (int y = 0; y < sim::panel::Panel::kGramHeight; ++y)
+        for (int x = 0; x < sim::panel::Panel::kGramWidth; ++x) panel().set_gram(x, y, color);
+}
+
+int BoardTest::screen_pixels_not(std::uint16_t color) {
+    int n = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) n += panel().screen(x, y) != color;
+    return n;
+}
+
+}  // namespace testing_support
