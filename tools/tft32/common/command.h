@@ -1,0 +1,26 @@
+// The command registry of the tft32 programs: each command lives in its own file and
+// registers itself; main builds the command line from the registry.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tft32 {
+
+struct Command {
+    std::string name;
+    std::string summary;
+    // Adds the command's options to `sub` and returns the action to run when it is chosen.
+    std::function<std::function<int()>(CLI::App& sub)> setup;
+};
+
+std::vector<Command>& commands();
+
+struct RegisterCommand {
+    explicit RegisterCommand(Command command) { commands().push_back(std::move(command)); }
+};
+
+}  // namespace tft32

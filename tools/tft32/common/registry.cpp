@@ -1,0 +1,8 @@
+#include "command.h"
+
+namespace tft32 {
+std::vector<Command>& commands() {
+    static std::vector<Command> registry;
+    return registry;
+}
+}  // namespace tft32
