@@ -59,12 +59,20 @@ public:
     void pause(std::uint64_t milliseconds);
     std::function<void(std::uint64_t milliseconds)> on_scene;
 
+    // Observer of every bus pin change, with the virtual clock (for timing checks, traces).
+    std::function<void(const panel::BusPins& pins, std::uint64_t cycle)> on_bus;
+    // The bus pins as the MCU presents them now.
+    const panel::BusPins& bus_pins() const { return pins_; }
+
     // The machine the host build's register helper talks to.
     static Machine* current();
     static void set_current(Machine* machine);
 
 private:
     void wire();
+    void update_bus();
+    panel::BusPins read_pins() const;
+    void drive_data_from_panel();
 
     Board board_;
     Clock clock_;
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<panel::Panel> panel_;
     HostCosts costs_;
     std::uint64_t busy_passes_ = 0;
+    panel::BusPins pins_;
 };
 
 // Installs a machine as current for the host build and removes it again (RAII).
