@@ -1,0 +1,91 @@
+#include "scenes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace sim::output {
+
+SceneRecorder::SceneRecorder(Machine& machine) : machine_(machine) {
+    machine_.on_scene = [this](std::uint64_t ms) { capture(ms); };
+}
+
+SceneRecorder::~SceneRecorder() { machine_.on_scene = nullptr; }
+
+void SceneRecorder::capture(std::uint64_t pause_ms) {
+    const panel::Counters& now = machine_.panel().counters();
+    const std::uint64_t cycle = machine_.clock().cycles();
+    Scene scene;
+    scene.number = static_cast<int>(scenes_.size()) + 1;
+    scene.pause_ms = pause_ms;
+    scene.at_ns = machine_.clock().nanoseconds();
+    scene.stats.index_writes = now.index_writes - last_counters_.index_writes;
+    scene.stats.register_writes = now.register_writes - last_counters_.register_writes;
+    scene.stats.pixel_writes = now.pixel_writes - last_counters_.pixel_writes;
+    scene.stats.pixels_changed = now.pixels_changed - last_counters_.pixels_changed;
+    scene.stats.reads = now.reads - last_counters_.reads;
+    scene.stats.drawing_cycles = cycle > drawing_started_cycle_ ? cycle - drawing_started_cycle_ : 0;
+    scene.stats.drawing_ns = static_cast<std::uint64_t>(static_cast<unsigned __int128>(scene.stats.drawing_cycles) *
+                                                        1000000000u / machine_.clock().hz());
+    scene.screen = screen_image(machine_.panel());
+    scenes_.push_back(std::move(scene));
+    last_counters_ = now;
+    // Drawing resumes once the pause is over.
+    drawing_started_cycle_ = cycle + pause_ms * machine_.clock().hz() / 1000u;
+}
+
+namespace {
+std::string json_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+bool write_scenes(const std::string& dir, const std::string& board, const std::string& controller,
+                  bool controller_programmed, const std::vector<Scene>& scenes, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir + ": " + ec.message();
+        return false;
+    }
+    for (const Scene& scene : scenes) {
+        char name[32];
+        std::snprintf(name, sizeof name, "scene-%02d.png", scene.number);
+        if (!write_png(dir + "/" + name, scene.screen, error)) return false;
+    }
+    std::ofstream json(dir + "/scenes.json");
+    if (!json) {
+        error = "cannot write " + dir + "/scenes.json";
+        return false;
+    }
+    json << "{\n  \"board\": \"" << json_escape(board) << "\",\n  \"controller\": \"" << json_escape(controller)
+         << "\",\n  \"programmed\": " << (controller_programmed ? "true" : "false") << ",\n  \"scenes\": [\n";
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const Scene& s = scenes[i];
+        char file[32];
+        std::snprintf(file, sizeof file, "scene-%02d.png", s.number);
+        json << "    {\"number\": " << s.number << ", \"name\": \"" << json_escape(s.name) << "\", \"file\": \"" << file
+             << "\", \"pause_ms\": " << s.pause_ms << ", \"at_ns\": " << s.at_ns
+             << ", \"index_writes\": " << s.stats.index_writes << ", \"register_writes\": " << s.stats.register_writes
+             << ", \"pixel_writes\": " << s.stats.pixel_writes << ", \"pixels_changed\": " << s.stats.pixels_changed
+             << ", \"reads\": " << s.stats.reads << ", \"drawing_cycles\": " << s.stats.drawing_cycles
+             << ", \"drawing_ns\": " << s.stats.drawing_ns << "}" << (i + 1 < scenes.size() ? "," : "") << "\n";
+    }
+    json << "  ]\n}\n";
+    return static_cast<bool>(json);
+}
+
+}  // namespace sim::output

@@ -1,0 +1,58 @@
+// Scenes of a demo run: at every pause of 100 ms or more the screen is captured together
+// with what the bus carried since the previous scene.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "machine.h"
+
+namespace sim::output {
+
+struct SceneStats {
+    std::uint64_t index_writes = 0;
+    std::uint64_t register_writes = 0;
+    std::uint64_t pixel_writes = 0;   // pixel strobes into GRAM
+    std::uint64_t pixels_changed = 0;
+    std::uint64_t reads = 0;
+    std::uint64_t drawing_cycles = 0;  // virtual CPU cycles from the previous pause's end
+    std::uint64_t drawing_ns = 0;
+};
+
+struct Scene {
+    int number = 0;             // 1, 2, ... in the order of the run
+    std::string name;           // filled in by whoever knows the script
+    std::uint64_t pause_ms = 0;
+    std::uint64_t at_ns = 0;    // virtual time of the capture
+    SceneStats stats;
+    Image screen;
+};
+
+// Attaches to a machine's scene mark and records every scene.
+class SceneRecorder {
+public:
+    explicit SceneRecorder(Machine& machine);
+    ~SceneRecorder();
+    SceneRecorder(const SceneRecorder&) = delete;
+    SceneRecorder& operator=(const SceneRecorder&) = delete;
+
+    const std::vector<Scene>& scenes() const { return scenes_; }
+    std::vector<Scene>& scenes() { return scenes_; }
+    // Captures a final scene that no pause ended (a run that stops without one).
+    void capture(std::uint64_t pause_ms);
+
+private:
+    Machine& machine_;
+    std::vector<Scene> scenes_;
+    panel::Counters last_counters_{};
+    std::uint64_t drawing_started_cycle_ = 0;
+};
+
+// Writes scene-NN.png for every scene into `dir` (created if missing) and scenes.json with
+// the names and statistics; returns false with a message on failure.
+bool write_scenes(const std::string& dir, const std::string& board, const std::string& controller,
+                  bool controller_programmed, const std::vector<Scene>& scenes, std::string& error);
+
+}  // namespace sim::output
