@@ -10,7 +10,7 @@ foreach(board IN LISTS TFT32_BOARDS)
         ${TFT32_FIRMWARE_INCLUDES}
         ${CMAKE_SOURCE_DIR}/board/${board}
         ${CMAKE_SOURCE_DIR}/board/host)
-    target_compile_definitions(tft32_fw_${board} PUBLIC TFT32_HOST=1)
+    target_compile_definitions(tft32_fw_${board} PUBLIC TFT32_HOST=1 PRIVATE TFT32_FIRMWARE_UNIT=1)
     target_link_libraries(tft32_fw_${board} PUBLIC sim_board sim_output)
 
     # Scene marks: every delay_ms reports its pause to the machine, then runs the real loop.

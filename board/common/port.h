@@ -23,7 +23,13 @@ void lcd_pin_wr(int level);
 void lcd_pin_rd(int level);
 
 // Timebase common to both boards.
-void wait(void);               // the write-strobe pause: one no-op
+// The write-strobe pause: one no-op. On the PC the C library owns the name wait(), so the
+// host build links the pause under another symbol and shows it only to firmware units.
+#if !defined(TFT32_HOST)
+void wait(void);
+#elif defined(TFT32_FIRMWARE_UNIT)
+void wait(void) __asm__("tft32_wait");
+#endif
 void wait_delay(int count);    // counts `count` down to zero
 void delay(int cnt);           // counts cnt << DELAY_2N down to zero
 void delay_ms(unsigned long ms);

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "demo_runner.h"
 #include "host.h"
+#include "lcd.h"
 
 namespace {
 
