@@ -1,0 +1,118 @@
+// Pixel writes and reads in the screen and controller frames, whole-screen and
+// windowed fills.
+#include <gtest/gtest.h>
+
+#include "board_fixture.h"
+
+namespace {
+
+using testing_support::BoardTest;
+using testing_support::GramPoint;
+
+class Pixels : public BoardTest {
+protected:
+    void SetUp() override {
+        bring_up();
+        paint_gram(0x0000);
+        start_log();
+    }
+};
+
+TEST_F(Pixels, ScreenPointsMapOntoGramCells) {
+    struct Case {
+        unsigned x, y;
+        GramPoint cell;
+    };
+    const Case cases[] = {{0, 0, {239, 0}}, {319, 239, {0, 319}}, {100, 50, {189, 100}}};
+    for (const Case& c : cases) {
+        panel().clear_log();
+        tftlcd_write_pixel(c.x, c.y, 0xF800);
+        ASSERT_EQ(gram_writes().size(), 1u);
+        EXPECT_EQ(gram_writes()[0], c.cell) << c.x << "," << c.y;
+        EXPECT_EQ(panel().screen(static_cast<int>(c.x), static_cast<int>(c.y)), 0xF800);
+    }
+}
+
+TEST_F(Pixels, WriteSendsOnlyTheLowSixteenBitsOfTheColour) {
+    tftlcd_write_pixel(5, 6, 0x1F800);
+    EXPECT_EQ(panel().screen(5, 6), 0xF800);
+}
+
+TEST_F(Pixels, ReadReturnsWhatWasWrittenAndClampsOntoTheScreen) {
+    tftlcd_write_pixel(10, 20, 0xF800);
+    EXPECT_EQ(tftlcd_read_pixel(10, 20), 0xF800);
+    struct Case {
+        int x, y, screen_x, screen_y;
+    };
+    const Case cases[] = {{-5, 300, 0, 239}, {400, -1, 319, 0}, {319, 239, 319, 239}};
+    for (const Case& c : cases) {
+        const std::uint16_t marker = static_cast<std::uint16_t>(0x0100 + c.screen_x + c.screen_y);
+        panel().set_gram(239 - c.screen_y, c.screen_x, marker);
+        EXPECT_EQ(tftlcd_read_pixel(c.x, c.y), marker) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Pixels, ReadGoesOverTheBusWithTheDummyRead) {
+    panel().set_gram(239 - 20, 10, 0xBEEF);
+    panel().clear_log();
+    EXPECT_EQ(tftlcd_read_pixel(10, 20), 0xBEEF);
+    int reads = 0;
+    for (const auto& e : log()) reads += e.kind == sim::panel::LogEntry::Kind::register_read;
+    EXPECT_EQ(reads, 2) << "one dummy read, one data read";
+}
+
+TEST_F(Pixels, ControllerPointsAreGramAddressesCutToEightBits) {
+    LCD_DrawPoint1(12, 300, 0x07E0);
+    LCD_DrawPoint(300, 5);  // X reaches the controller as 300 & 0xFF = 44
+    const auto cells = gram_writes();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0], (GramPoint{12, 300}));
+    EXPECT_EQ(cells[1], (GramPoint{44, 5}));
+    EXPECT_EQ(panel().gram(44, 5), POINT_COLOR);
+}
+
+TEST_F(Pixels, WholeScreenFills) {
+    tftlcd_clear();
+    EXPECT_EQ(screen_pixels_not(0xFFFF), 0);
+    tftlcd_fill(0x1001F);
+    EXPECT_EQ(screen_pixels_not(0x001F), 0);
+}
+
+TEST_F(Pixels, FillCountsAndRestoresTheWindow) {
+    struct Case {
+        u8 xs;
+        u16 ys;
+        u8 xe;
+        u16 ye;
+        std::uint64_t pixels;
+    };
+    const Case cases[] = {
+        {0, 0, 239, 319, 76800}, {10, 20, 10, 20, 1}, {10, 20, 9, 20, 0}, {10, 20, 10, 19, 0},
+        // Reversed ranges are empty (a negative count must not turn into four billion pixels).
+        {20, 30, 10, 30, 0},     {20, 30, 20, 10, 0}, {200, 300, 100, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = panel().counters().pixel_writes;
+        LCD_Fill(c.xs, c.ys, c.xe, c.ye, 0x07E0);
+        EXPECT_EQ(panel().counters().pixel_writes - before, c.pixels) << int(c.xs) << "," << c.ys << " " << int(c.xe) << "," << c.ye;
+        EXPECT_EQ(panel().register_value(0x50), 0);
+        EXPECT_EQ(panel().register_value(0x51), 0xEF);
+        EXPECT_EQ(panel().register_value(0x52), 0);
+        EXPECT_EQ(panel().register_value(0x53), 0x13F);
+        EXPECT_TRUE(machine().bus_pins().cs);
+    }
+}
+
+TEST_F(Pixels, FillCoversExactlyItsRectangle) {
+    LCD_Fill(10, 20, 12, 23, 0x07E0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const bool in = x >= 10 && x <= 12 && y >= 20 && y <= 23;
+            (in ? inside : outside) += panel().gram(x, y) == 0x07E0;
+        }
+    EXPECT_EQ(inside, 12);
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
