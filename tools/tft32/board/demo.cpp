@@ -1,8 +1,10 @@
 // `demo`: start-up and one pass of the showcase on this board's host build; one PNG a
 // scene and scenes.json with each scene's statistics.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "animation.h"
 #include "command.h"
 #include "demo_runner.h"
 #include "host.h"
@@ -14,6 +16,7 @@ struct Options {
     std::string controller = "9325";
     std::string out = "out";
     bool quiet = false;
+    unsigned speed = 4;
 };
 
 int run(const Options& options) {
@@ -30,6 +33,14 @@ int run(const Options& options) {
     const std::string dir = options.out + "/" + board;
     std::string error;
     if (!sim::output::write_scenes(dir, board, choice.name(), programmed, scenes, error)) {
+        std::fprintf(stderr, "tft32 demo: %s\n", error.c_str());
+        return 1;
+    }
+    // The animation: every scene for its pause, sped up.
+    std::vector<sim::output::Frame> frames;
+    for (const sim::output::Scene& s : scenes)
+        frames.push_back({&s.screen, static_cast<unsigned>(s.pause_ms / std::max(1u, options.speed))});
+    if (!scenes.empty() && !sim::output::write_gif(dir + "/showcase.gif", frames, error)) {
         std::fprintf(stderr, "tft32 demo: %s\n", error.c_str());
         return 1;
     }
@@ -53,6 +64,9 @@ tft32::RegisterCommand registration{{"demo", "run the start-up and one pass of t
                                                         "controller code: 9325 9328 9320 9300 8989 8999 9919 none");
                                          sub.add_option("--out", options->out, "output folder (scenes go to OUT/<board>/)");
                                          sub.add_flag("--quiet", options->quiet, "print nothing on success");
+                                         sub.add_option("--speed", options->speed,
+                                                        "the animation runs this many times faster than the demo (default 4)")
+                                             ->check(CLI::Range(1u, 1000u));
                                          return std::function<int()>([options] { return run(*options); });
                                      }}};
 

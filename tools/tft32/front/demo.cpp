@@ -1,9 +1,13 @@
-// `tft32 demo`: the showcase on both boards (or one), one PNG a scene per board.
+// `tft32 demo`: the showcase on both boards (or one): one PNG a scene and an animation per
+// board, and out/index.html, the contact sheet of both side by side.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "board_program.h"
 #include "command.h"
+#include "contact_sheet.h"
 
 namespace {
 
@@ -11,25 +15,56 @@ struct Options {
     std::vector<std::string> boards{"sam7x", "lpc17xx"};
     std::string controller = "9325";
     std::string out = "out";
+    unsigned speed = 4;
 };
 
 int run(const Options& options) {
+    std::vector<sim::output::SheetBoard> sheet;
     for (const std::string& board : options.boards) {
-        const int status = tft32::run_board_program(board, {"demo", "--controller", options.controller, "--out", options.out});
+        const int status = tft32::run_board_program(
+            board, {"demo", "--quiet", "--controller", options.controller, "--out", options.out, "--speed",
+                    std::to_string(options.speed)});
         if (status != 0) return status;
+        sim::output::SheetBoard b;
+        std::string error;
+        if (!sim::output::read_sheet_board(options.out, board, b, error)) {
+            std::fprintf(stderr, "tft32 demo: %s\n", error.c_str());
+            return 1;
+        }
+        sheet.push_back(std::move(b));
     }
-    std::printf("Scenes written under %s/<board>/scene-NN.png\n", options.out.c_str());
+    const std::string index = options.out + "/index.html";
+    std::ofstream html(index);
+    html << sim::output::contact_sheet_html(sheet);
+    if (!html) {
+        std::fprintf(stderr, "tft32 demo: cannot write %s\n", index.c_str());
+        return 1;
+    }
+    for (const sim::output::SheetBoard& b : sheet) {
+        unsigned long long pixels = 0, drawing_ns = 0;
+        for (const auto& s : b.scenes) {
+            pixels += s.pixel_writes;
+            drawing_ns += s.drawing_ns;
+        }
+        std::printf("%-8s %s%s: %zu scenes, %llu pixel strobes, %.1f ms drawing -> %s/%s/\n", b.board.c_str(),
+                    b.controller.c_str(), b.programmed ? "" : " (not programmed)", b.scenes.size(), pixels,
+                    drawing_ns / 1e6, options.out.c_str(), b.board.c_str());
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(index, ec);
+    std::printf("Contact sheet: %s  (open it in a browser, e.g. xdg-open %s)\n", absolute.c_str(), absolute.c_str());
     return 0;
 }
 
-tft32::RegisterCommand registration{{"demo", "run the showcase on the simulated boards and write the scenes",
+tft32::RegisterCommand registration{{"demo", "run the showcase on the simulated boards: scenes, animations, contact sheet",
                                      [](CLI::App& sub) {
                                          auto options = std::make_shared<Options>();
                                          sub.add_option("--board", options->boards, "sam7x, lpc17xx (default both)")
                                              ->check(CLI::IsMember({"sam7x", "lpc17xx"}));
                                          sub.add_option("--controller", options->controller,
-                                                        "controller code: 9325 9328 9320 9300 8989 8999 9919 none");
-                                         sub.add_option("--out", options->out, "output folder");
+                                                        "controller code: 9325 9328 9320 9300 8989 8999 9919 none, or any 4-digit hex code");
+                                         sub.add_option("--out", options->out, "output folder (default out)");
+                                         sub.add_option("--speed", options->speed, "animation speed-up (default 4)");
                                          return std::function<int()>([options] { return run(*options); });
                                      }}};
 

@@ -1,0 +1,142 @@
+#include "contact_sheet.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace sim::output {
+
+namespace {
+
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string thousands(unsigned long long n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string milliseconds(unsigned long long ns) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f ms", static_cast<double>(ns) / 1e6);
+    return buf;
+}
+
+}  // namespace
+
+std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
+    std::ostringstream html;
+    html << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+            "<title>tft32 showcase: contact sheet</title>\n<style>\n"
+            "body{font-family:system-ui,sans-serif;margin:24px;background:#f4f4f2;color:#222}\n"
+            "h1{font-size:22px;margin:0 0 4px}p.lead{margin:0 0 18px;color:#555}\n"
+            "table{border-collapse:collapse}th,td{vertical-align:top;padding:8px 14px}\n"
+            "th{text-align:left;font-size:15px}th small{font-weight:normal;color:#666;display:block}\n"
+            "td.num{font-weight:bold;color:#888;padding-top:14px}\n"
+            "figure{margin:0}img{width:320px;height:240px;image-rendering:pixelated;border:1px solid #999;"
+            "background:#000;display:block}\n"
+            "figcaption{font-size:13px;margin-top:4px;width:320px}figcaption b{display:block;font-size:14px}\n"
+            "dl{display:grid;grid-template-columns:auto auto;gap:0 10px;margin:4px 0 0;font-size:12px;color:#444}\n"
+            "dt{color:#777}dd{margin:0;text-align:right;font-variant-numeric:tabular-nums}\n"
+            ".warn{color:#a40;font-weight:bold}.anim img{width:320px}\n"
+            "</style></head><body>\n<h1>tft32 showcase</h1>\n"
+            "<p class=\"lead\">Every scene of the demo as the simulated 320&times;240 panel showed it when the "
+            "firmware paused for 100&nbsp;ms or more. Statistics count the bus traffic since the previous scene; "
+            "drawing time is virtual time at the board's core clock.</p>\n<table>\n<tr><td></td>";
+    for (const SheetBoard& b : boards) {
+        html << "<th>" << escape(b.board) << "<small>" << escape(b.controller) << " &middot; " << escape(b.source)
+             << "</small>";
+        if (!b.programmed)
+            html << "<small class=\"warn\">controller not programmed: no initialisation sequence for this code</small>";
+        html << "</th>";
+    }
+    html << "</tr>\n";
+    size_t rows = 0;
+    for (const SheetBoard& b : boards) rows = std::max(rows, b.scenes.size());
+    for (size_t r = 0; r < rows; ++r) {
+        html << "<tr><td class=\"num\">" << r + 1 << "</td>";
+        for (const SheetBoard& b : boards) {
+            html << "<td>";
+            if (r < b.scenes.size()) {
+                const SheetScene& s = b.scenes[r];
+                html << "<figure><img src=\"" << escape(s.file) << "\" alt=\"" << escape(b.board + ": " + s.name)
+                     << "\"><figcaption><b>" << escape(s.name) << "</b><dl>"
+                     << "<dt>index writes</dt><dd>" << thousands(s.index_writes) << "</dd>"
+                     << "<dt>register writes</dt><dd>" << thousands(s.register_writes) << "</dd>"
+                     << "<dt>pixel strobes</dt><dd>" << thousands(s.pixel_writes) << "</dd>"
+                     << "<dt>pixels changed</dt><dd>" << thousands(s.pixels_changed) << "</dd>"
+                     << "<dt>drawing time</dt><dd>" << milliseconds(s.drawing_ns) << "</dd>"
+                     << "<dt>pause</dt><dd>" << s.pause_ms << " ms</dd></dl></figcaption></figure>";
+            }
+            html << "</td>";
+        }
+        html << "</tr>\n";
+    }
+    html << "<tr><td></td>";
+    for (const SheetBoard& b : boards) {
+        html << "<td class=\"anim\">";
+        if (!b.animation.empty())
+            html << "<figure><img src=\"" << escape(b.animation) << "\" alt=\"animation\"><figcaption><b>The whole run"
+                 << "</b>animated, faster than real time</figcaption></figure>";
+        html << "</td>";
+    }
+    html << "</tr>\n</table>\n</body></html>\n";
+    return html.str();
+}
+
+bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoard& out, std::string& error) {
+    const std::string path = dir + "/" + board + "/scenes.json";
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        out.board = j.at("board").get<std::string>();
+        out.controller = j.at("controller").get<std::string>();
+        out.programmed = j.at("programmed").get<bool>();
+        out.source = j.value("source", std::string("host build"));
+        out.scenes.clear();
+        for (const auto& s : j.at("scenes")) {
+            SheetScene scene;
+            scene.number = s.at("number").get<int>();
+            scene.name = s.at("name").get<std::string>();
+            scene.file = board + "/" + s.at("file").get<std::string>();
+            scene.pause_ms = s.at("pause_ms").get<unsigned long long>();
+            scene.index_writes = s.at("index_writes").get<unsigned long long>();
+            scene.register_writes = s.at("register_writes").get<unsigned long long>();
+            scene.pixel_writes = s.at("pixel_writes").get<unsigned long long>();
+            scene.pixels_changed = s.at("pixels_changed").get<unsigned long long>();
+            scene.drawing_ns = s.at("drawing_ns").get<unsigned long long>();
+            scene.drawing_cycles = s.at("drawing_cycles").get<unsigned long long>();
+            out.scenes.push_back(scene);
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = path + ": " + e.what();
+        return false;
+    }
+    std::ifstream gif(dir + "/" + board + "/showcase.gif");
+    out.animation = gif ? board + "/showcase.gif" : "";
+    return true;
+}
+
+}  // namespace sim::output
