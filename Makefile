@@ -27,5 +27,12 @@ demo: images host-release
 test: images host
 	ctest --preset host -j $(JOBS)
 
+# Rewrites the reference images of the golden tests from the host build. Run it only after
+# looking at the scenes (make demo, out/index.html): the tests trust these files.
+golden: host-release
+	build/host-release/tools/tft32/tft32-sam7x demo --quiet --no-animation --out tests/golden
+	build/host-release/tools/tft32/tft32-lpc17xx demo --quiet --no-animation --out tests/golden
+	@echo "References written to tests/golden/; review them with git diff before committing."
+
 clean:
 	rm -rf build out

@@ -17,6 +17,7 @@ struct Options {
     std::string out = "out";
     bool quiet = false;
     unsigned speed = 4;
+    bool no_animation = false;
 };
 
 int run(const Options& options) {
@@ -40,7 +41,7 @@ int run(const Options& options) {
     std::vector<sim::output::Frame> frames;
     for (const sim::output::Scene& s : scenes)
         frames.push_back({&s.screen, static_cast<unsigned>(s.pause_ms / std::max(1u, options.speed))});
-    if (!scenes.empty() && !sim::output::write_gif(dir + "/showcase.gif", frames, error)) {
+    if (!options.no_animation && !scenes.empty() && !sim::output::write_gif(dir + "/showcase.gif", frames, error)) {
         std::fprintf(stderr, "tft32 demo: %s\n", error.c_str());
         return 1;
     }
@@ -64,6 +65,7 @@ tft32::RegisterCommand registration{{"demo", "run the start-up and one pass of t
                                                         "controller code: 9325 9328 9320 9300 8989 8999 9919 none");
                                          sub.add_option("--out", options->out, "output folder (scenes go to OUT/<board>/)");
                                          sub.add_flag("--quiet", options->quiet, "print nothing on success");
+                                         sub.add_flag("--no-animation", options->no_animation, "write no showcase.gif");
                                          sub.add_option("--speed", options->speed,
                                                         "the animation runs this many times faster than the demo (default 4)")
                                              ->check(CLI::Range(1u, 1000u));
