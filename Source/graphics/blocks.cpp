@@ -1,0 +1,161 @@
+// Blocks of pixels: the bar graph, bitmaps, pictures and the colour test pattern.
+#include "blocks.h"
+
+#include "grid_text.h"
+#include "registers.h"
+
+namespace {
+
+// Lines of one grid-text cell: the bar graph's window is always this tall.
+constexpr unsigned int kCharHeight = 24;
+// Pixels of a full-screen picture and its row stride.
+constexpr unsigned int kFramePixels = 76800;
+constexpr unsigned int kPictureStride = 240;
+static_assert(kFramePixels == static_cast<unsigned int>(WIDTH) * HEIGHT, "a picture fills the GRAM");
+// Words of the picture header ahead of the pixels: width, height.
+constexpr unsigned int kPictureHeader = 2;
+
+// The SSD128x-addressed controllers keep the GRAM address in R4Eh/R4Fh, and R20h/R21h mean
+// something else there (R20h is an analogue trim on the 0x8999).
+bool addresses_through_ssd_registers() {
+    return DeviceCode == 0x8999 || DeviceCode == 0x9919 || DeviceCode == 0x8989;
+}
+
+// Opens the GRAM write burst of a window block. The blocks send each line along the
+// vertical address, so the entry mode advances vertically first until close_block.
+void open_block() {
+    window::vertical_first();
+    LCD_CS(0);
+    wr_cmd(reg::GRAM_DATA);
+    wr_dat_start();
+}
+
+void close_block() {
+    wr_dat_stop();
+    window::horizontal_first();
+}
+
+// The window of a block of grid width `w` at grid column `x`, lines `first_line` to
+// `last_line`; returns its first vertical address x' = 320 - x - w.
+unsigned int set_block_window(unsigned int x, unsigned int w, unsigned int first_line, unsigned int last_line) {
+    const unsigned int first_column = WIDTH - x - w;
+    window::set(static_cast<u16>(first_line), static_cast<u16>(last_line), static_cast<u16>(first_column),
+                static_cast<u16>(first_column + w - 1));
+    return first_column;
+}
+
+// The GRAM address of a bitmap block's first pixel: R20h/R21h as the Ilitek controllers
+// keep it, through LCD_SetCursor on the controllers addressed by R4Eh/R4Fh.
+void set_bitmap_address(unsigned int line, unsigned int column) {
+    if (addresses_through_ssd_registers()) {
+        LCD_SetCursor(static_cast<u8>(line), static_cast<u16>(column));
+    } else {
+        wr_reg(reg::ili::GRAM_HORIZONTAL_ADDRESS, static_cast<u16>(line));
+        wr_reg(reg::ili::GRAM_VERTICAL_ADDRESS, static_cast<u16>(column));
+    }
+}
+
+// RGB565 of the test pattern from 8-bit-scaled components (missing ones are 0).
+constexpr int pattern_color(int red, int green, int blue) {
+    return ((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3);
+}
+static_assert(pattern_color(160 * 239 / 150, 0, 0) == 0xF800, "the ramps start at full red");
+static_assert(pattern_color(0, 159 * 239 / 150, 0) == 0x07E0, "and reach full green");
+
+}  // namespace
+
+extern "C" {
+
+void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned int val) {
+    const unsigned int first_column = set_block_window(x, w, y, y + kCharHeight - 1);
+    LCD_SetCursor(static_cast<u8>(y), static_cast<u16>(first_column));
+    open_block();
+    const unsigned int filled = (val * w) >> 10;  // val on a scale of 1024
+    for (unsigned int i = 0; i < h; ++i) {
+        // From the last column to the first: the burst runs up the vertical address.
+        for (unsigned int j = w; j-- > 0;) {
+            wr_dat_only(j >= filled ? BackColor : TextColor);
+        }
+    }
+    close_block();
+}
+
+void LCD_Bitmap(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned char* bitmap) {
+    const unsigned int first_column = set_block_window(x, w, y, y + h - 1);
+    set_bitmap_address(y, first_column);
+    open_block();
+    // Each stored row from its last pixel to its first; the array is 2-byte aligned.
+    const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bitmap);
+    for (unsigned int i = 0; i < h; ++i) {
+        const unsigned short* row = bitmap_ptr + i * w;
+        for (unsigned int m = w; m-- > 0;) {
+            wr_dat_only(row[m]);
+        }
+    }
+    close_block();
+}
+
+void LCD_Bmp(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned char* bmp) {
+    const unsigned int first_column = set_block_window(x, w, y, y + h - 1);
+    set_bitmap_address(y, first_column);
+    open_block();
+    // The whole array in reverse memory order: rows stored bottom first stand upright.
+    const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bmp);
+    for (unsigned int n = w * h; n-- > 0;) {
+        wr_dat_only(bitmap_ptr[n]);
+    }
+    close_block();
+}
+
+void LCD_write_pic(int x0, int y0, const unsigned short* image) {
+    // Function-static counters, as the picture writer has always kept them: they hold their
+    // last values between calls. The header bounds these absolute counters, not the offsets.
+    static unsigned int x = 0;
+    static unsigned int y = 0;
+    const unsigned int width = image[0];
+    const unsigned int height = image[1];
+    for (y = static_cast<unsigned int>(y0); y < 320 && y < height; ++y) {
+        for (x = static_cast<unsigned int>(x0); x < 240 && x < width; ++x) {
+            const unsigned int offset = (y - static_cast<unsigned int>(y0)) * kPictureStride +
+                                        (x - static_cast<unsigned int>(x0));
+            LCD_SetTextColor(image[kPictureHeader + offset]);
+            tftlcd_write_pixel(319 - x, y, TextColor);
+        }
+    }
+}
+
+void LCD_write_pic_fast(int x0, int y0, const unsigned short* image) {
+    (void)x0;  // the frame always fills the whole GRAM in address order
+    (void)y0;
+    LCD_WindowMax();
+    LCD_SetCursor(0, 0);
+    LCD_CS(0);
+    wr_cmd(reg::GRAM_DATA);
+    wr_dat_start();
+    for (unsigned int i = 0; i < kFramePixels; ++i) {
+        wr_dat_only(image[kPictureHeader + i]);
+    }
+    wr_dat_stop();
+}
+
+void tftlcd_pattern(void) {
+    // Upper band: red fading into green down the rows; lower band: green into blue. Each
+    // row runs from column 239 (black) to column 0 (brightest).
+    for (int b = 0; b < 160; ++b) {
+        for (int a = 239; a >= 0; --a) {
+            const int R = (160 - b) * (239 - a) / 150;
+            const int G = b * (239 - a) / 150;
+            tftlcd_write_pixel(static_cast<unsigned int>(a), static_cast<unsigned int>(b), pattern_color(R, G, 0));
+        }
+    }
+    for (int b = 0; b < 160; ++b) {
+        for (int a = 239; a >= 0; --a) {
+            const int G = (160 - b) * (239 - a) / 150;
+            const int B = b * (239 - a) / 150;
+            tftlcd_write_pixel(static_cast<unsigned int>(a), static_cast<unsigned int>(b + 160),
+                               pattern_color(0, G, B));
+        }
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,201 @@
+// Rectangles, rounded rectangles, circles and ellipses, built from the line drawers and the
+// single-pixel writes. Nothing is buffered and nothing is read back.
+#include "shapes.h"
+
+#include <math.h>
+#include <stdint.h>
+
+#include "float_to_int.h"
+
+namespace {
+
+// One filled row from column `left` to `right`: the span primitive of the rounded
+// rectangle, through the rectangle's clamping.
+void span(int left, int right, int row, int color) {
+    tftlcd_draw_rectangle(left, row, right, row, 1, color);
+}
+
+// The midpoint step shared by the rounded rectangle and the circle, with the offsets from
+// before the step: the error term picks whether the second offset moves inward too.
+void midpoint_step(int& along, int& across, int& error) {
+    if (error < 0) {
+        error += 2 * along + 3;
+        along += 1;
+    } else {
+        error += 2 * (along - across) + 5;
+        along += 1;
+        across -= 1;
+    }
+}
+
+// Half-width factor of the ellipse at `offset` rows from the centre: sqrt(1 - offset^2/b^2),
+// the square and the quotient in single precision, 1 - q and the root in double. b * b is
+// formed wide so that no b overflows it (the int product wherever that exists).
+double ellipse_half_width(int offset, int b) {
+    const float rows = static_cast<float>(offset);
+    const float q = rows * rows / static_cast<float>(static_cast<int64_t>(b) * b);
+    return sqrt(1.0 - static_cast<double>(q));
+}
+
+bool on_screen_column(int x) { return x >= 0 && x < WIDTH; }
+
+}  // namespace
+
+extern "C" {
+
+void tftlcd_draw_rectangle(int x0, int y0, int x1, int y1, char fill, int color) {
+    // One-sided clamps only: a start beyond the right or bottom edge, or an end left of or
+    // above the screen, stays as it is.
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 >= WIDTH) x1 = WIDTH - 1;
+    if (y1 > HEIGHT - 1) y1 = HEIGHT - 1;
+
+    if (fill != 0) {
+        for (int counter_y = y0; counter_y <= y1; ++counter_y) {
+            for (int counter_x = x0; counter_x <= x1; ++counter_x) {
+                tftlcd_write_pixel(static_cast<unsigned int>(counter_x), static_cast<unsigned int>(counter_y),
+                                   color);
+            }
+        }
+        return;
+    }
+    tftlcd_draw_line(x0, y0, x1, y0, color);  // top
+    tftlcd_draw_line(x1, y0, x1, y1, color);  // right
+    tftlcd_draw_line(x1, y1, x0, y1, color);  // bottom
+    tftlcd_draw_line(x0, y1, x0, y0, color);  // left
+}
+
+void tftlcd_draw_round_rectangle(int x0, int y0, int x1, int y1, int rad, char fill, int color) {
+    int a = 0;
+    int b = rad;
+    int P = 1 - rad;
+    // Corner centres: left and right columns, top and bottom rows.
+    const int left = x0 + rad;
+    const int right = x1 - rad;
+    const int top = y0 + rad;
+    const int bottom = y1 - rad;
+
+    if (fill != 0) {
+        tftlcd_draw_rectangle(x0, top, x1, bottom, 1, color);  // the full-width middle band
+        do {
+            span(left - a, right + a, top - b, color);
+            span(left - b, right + b, top - a, color);
+            span(left - b, right + b, bottom + a, color);
+            span(left - a, right + a, bottom + b, color);
+            midpoint_step(a, b, P);
+        } while (a <= b);
+        return;
+    }
+
+    tftlcd_draw_rectangle(left, y0, right, y0, 1, color);    // top edge
+    tftlcd_draw_rectangle(left, y1, right, y1, 1, color);    // bottom edge
+    tftlcd_draw_rectangle(x0, top, x0, bottom, 1, color);    // left edge
+    tftlcd_draw_rectangle(x1, top, x1, bottom, 1, color);    // right edge
+    const auto pixel = [color](int x, int y) {
+        tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+    };
+    do {
+        pixel(right + a, top - b);  // top right
+        pixel(right + b, top - a);
+        pixel(right + b, bottom + a);  // bottom right
+        pixel(right + a, bottom + b);
+        pixel(left - a, bottom + b);  // bottom left
+        pixel(left - b, bottom + a);
+        pixel(left - b, top - a);  // top left
+        pixel(left - a, top - b);
+        midpoint_step(a, b, P);
+    } while (a <= b);
+}
+
+void tftlcd_draw_circle(int x0, int y0, int radius, char fill, int color) {
+    int x_offset = 0;
+    int y_offset = radius;
+    int errorr = 1 - radius;
+    do {
+        if (fill != 0) {
+            // The spans' end points are the outline pixels, so no separate outline is drawn.
+            tftlcd_draw_line(x0 - x_offset, y0 + y_offset, x0 + x_offset, y0 + y_offset, color);
+            tftlcd_draw_line(x0 - x_offset, y0 - y_offset, x0 + x_offset, y0 - y_offset, color);
+            tftlcd_draw_line(x0 - y_offset, y0 + x_offset, x0 + y_offset, y0 + x_offset, color);
+            tftlcd_draw_line(x0 - y_offset, y0 - x_offset, x0 + y_offset, y0 - x_offset, color);
+        } else {
+            const auto pixel = [color](int x, int y) {
+                tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+            };
+            pixel(x0 + x_offset, y0 + y_offset);
+            pixel(x0 + y_offset, y0 + x_offset);
+            pixel(x0 - x_offset, y0 + y_offset);
+            pixel(x0 - y_offset, y0 + x_offset);
+            pixel(x0 + y_offset, y0 - x_offset);
+            pixel(x0 + x_offset, y0 - y_offset);
+            pixel(x0 - x_offset, y0 - y_offset);
+            pixel(x0 - y_offset, y0 - x_offset);
+        }
+        midpoint_step(x_offset, y_offset, errorr);
+    } while (x_offset <= y_offset);
+}
+
+void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
+    // Row by row, joining the boundary points of consecutive rows; b <= 0 leaves the loop
+    // empty, so the division inside never sees b = 0.
+    for (int y1 = y0 - b; y1 < y0 + b; ++y1) {
+        const int y2 = y1 + 1;
+        const double upper = ellipse_half_width(y1 - y0, b);
+        const double lower = ellipse_half_width(y2 - y0, b);
+        // Truncated toward zero; a boundary beyond the int range saturates and fails the
+        // column test below like any other off-screen column.
+        const int x11 = truncate_to_int(static_cast<double>(x0) - static_cast<double>(a) * upper);
+        const int x12 = truncate_to_int(static_cast<double>(x0) - static_cast<double>(a) * lower);
+        const int x21 = truncate_to_int(static_cast<double>(x0) + static_cast<double>(a) * upper);
+        const int x22 = truncate_to_int(static_cast<double>(x0) + static_cast<double>(a) * lower);
+        const bool left_on_screen = on_screen_column(x11) && on_screen_column(x12);
+        const bool right_on_screen = on_screen_column(x21) && on_screen_column(x22);
+        if (left_on_screen) tftlcd_draw_line(x11, y1, x12, y2, color);
+        if (right_on_screen) tftlcd_draw_line(x21, y1, x22, y2, color);
+        if (fill != 0 && left_on_screen && right_on_screen) {
+            // A two-row block from the left boundary of the upper row to the right boundary
+            // of the lower one.
+            tftlcd_draw_rectangle(x11, y1, x22, y2, 1, color);
+        }
+    }
+}
+
+void LCD_DrawRectangle(u8 x1, u16 y1, u8 x2, u16 y2) {
+    LCD_DrawLine(x1, y1, x2, y1);
+    LCD_DrawLine(x1, y1, x1, y2);
+    LCD_DrawLine(x1, y2, x2, y2);
+    LCD_DrawLine(x2, y1, x2, y2);
+}
+
+void Draw_Circle(u8 x0, u16 y0, u8 r) {
+    int a = 0;
+    int b = r;
+    int di = 3 - 2 * static_cast<int>(r);
+    const int cx = x0;
+    const int cy = y0;
+    const auto point = [](int x, int y) { LCD_DrawPoint(static_cast<u16>(x), static_cast<u16>(y)); };
+    while (a <= b) {
+        point(cx - b, cy - a);
+        point(cx + b, cy - a);
+        point(cx - a, cy + b);
+        point(cx - b, cy - a);
+        point(cx - a, cy - b);
+        point(cx + b, cy + a);
+        point(cx + a, cy - b);
+        point(cx + a, cy + b);
+        point(cx - b, cy + a);
+        // This rule advances a before updating di, so it steps inward sooner than the
+        // midpoint circle of the tftlcd_ family.
+        a += 1;
+        if (di < 0) {
+            di += 4 * a + 6;
+        } else {
+            di += 10 + 4 * (a - b);
+            b -= 1;
+        }
+        point(cx + a, cy + b);
+    }
+}
+
+}  // extern "C"
