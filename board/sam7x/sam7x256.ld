@@ -1,0 +1,109 @@
+/* AT91SAM7X256: 256 KB flash at 0x00100000 (mirrored at 0 after reset), 64 KB SRAM at
+ * 0x00200000. The image is linked at the flash's own address; the CPU starts at the
+ * mirror at 0, where the vectors load absolute addresses and so leave the mirror at once.
+ *
+ * RAM, from the bottom: the mode stacks (user lowest, so that an overflow runs off the
+ * bottom of SRAM instead of into data), then .data and .bss. No heap.
+ */
+
+ENTRY(Reset_Handler)
+
+MEMORY
+{
+    FLASH (rx)  : ORIGIN = 0x00100000, LENGTH = 256K
+    RAM   (rwx) : ORIGIN = 0x00200000, LENGTH = 64K
+}
+
+/* Mode stack sizes in bytes; the modes without a stack get an empty one. */
+__stack_usr_size__ = 1024;
+__stack_irq_size__ = 128;
+__stack_svc_size__ = 8;
+__stack_fiq_size__ = 0;
+__stack_abt_size__ = 0;
+__stack_und_size__ = 0;
+
+SECTIONS
+{
+    .isr_vector :
+    {
+        __vectors_start__ = .;
+        KEEP(*(.isr_vector))
+        __vectors_end__ = .;
+    } > FLASH
+
+    .text :
+    {
+        *(.text.Reset_Handler)
+        *(.text .text.* .gnu.linkonce.t.*)
+        *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
+        . = ALIGN(4);
+    } > FLASH
+
+    .rodata :
+    {
+        *(.rodata .rodata.* .gnu.linkonce.r.*)
+        . = ALIGN(4);
+    } > FLASH
+
+    /* Static initialisers, run by the reset handler before main. */
+    .init_array :
+    {
+        __init_array_start__ = .;
+        KEEP(*(.preinit_array))
+        KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+        KEEP(*(.init_array))
+        __init_array_end__ = .;
+    } > FLASH
+
+    /* The zero-sized stacks sit at the very bottom: a push in those modes leaves SRAM. */
+    .stack (NOLOAD) : ALIGN(8)
+    {
+        __stack_und_start__ = .;
+        . += __stack_und_size__;
+        __stack_und_end__ = .;
+        __stack_abt_start__ = .;
+        . += __stack_abt_size__;
+        __stack_abt_end__ = .;
+        __stack_fiq_start__ = .;
+        . += __stack_fiq_size__;
+        __stack_fiq_end__ = .;
+        __stack_usr_start__ = .;
+        . += __stack_usr_size__;
+        __stack_usr_end__ = .;
+        __stack_irq_start__ = .;
+        . += __stack_irq_size__;
+        __stack_irq_end__ = .;
+        __stack_svc_start__ = .;
+        . += __stack_svc_size__;
+        __stack_svc_end__ = .;
+    } > RAM
+
+    .data : ALIGN(4)
+    {
+        __data_start__ = .;
+        *(.data .data.* .gnu.linkonce.d.*)
+        . = ALIGN(4);
+        __data_end__ = .;
+    } > RAM AT> FLASH
+    __data_load__ = LOADADDR(.data);
+
+    .bss (NOLOAD) : ALIGN(4)
+    {
+        __bss_start__ = .;
+        *(.bss .bss.* .gnu.linkonce.b.* COMMON)
+        . = ALIGN(4);
+        __bss_end__ = .;
+    } > RAM
+
+    /* No exceptions, no unwinding, and main never returns: nothing runs destructors. */
+    /DISCARD/ :
+    {
+        *(.ARM.exidx .ARM.exidx.* .gnu.linkonce.armexidx.*)
+        *(.ARM.extab .ARM.extab.* .gnu.linkonce.armextab.*)
+        *(.fini_array .fini_array.*)
+    }
+}
+
+ASSERT(__vectors_start__ == ORIGIN(FLASH), "the vectors must open the flash")
+ASSERT(__vectors_end__ - __vectors_start__ == 64, "8 vectors and their 8 addresses")
+ASSERT(__stack_usr_start__ % 8 == 0 && __stack_svc_end__ % 8 == 0, "stacks 8-byte aligned")
