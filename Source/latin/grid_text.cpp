@@ -1,0 +1,84 @@
+// Grid text: 20 columns by 10 lines of opaque 16 x 24 cells, each sent to the controller
+// as one windowed burst of 384 pixels.
+#include "grid_text.h"
+
+#include "fonts.h"
+#include "registers.h"
+
+namespace {
+
+constexpr unsigned kFirstCode = 0x20;
+constexpr unsigned kGlyphCount = 112;  // codes 0x20-0x8F
+constexpr unsigned kColumns = 20;
+constexpr unsigned kCellPixelsPerRow = CHAR_W;
+
+static_assert(sizeof(Font_24x16) / sizeof(Font_24x16[0]) == kGlyphCount * CHAR_H,
+              "Font_24x16 holds 112 glyphs of CHAR_H row entries");
+static_assert(CHAR_W == 16 && CHAR_H == 24, "grid cells are 16 x 24");
+
+// Drawn for a code the font has no glyph for: a cell in the background colour, with the
+// same bus traffic as a space.
+constexpr int kBlankGlyph[CHAR_H] = {};
+
+// The glyph of a character code; codes outside 0x20-0x8F get the blank cell instead of a
+// read beyond the table.
+const int* glyph_for(unsigned char code) {
+    const u8 index = static_cast<u8>(code - kFirstCode);
+    if (index >= kGlyphCount) return kBlankGlyph;
+    return &Font_24x16[index * CHAR_H];
+}
+
+}  // namespace
+
+extern "C" {
+
+void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
+    // The cell covers GRAM X y..y+23 and Y 304-x..319-x; the values are taken as 16 bits,
+    // so a cell off the grid programs a window outside the GRAM and the controller decides.
+    const u16 first_x = static_cast<u16>(y);
+    const u16 last_x = static_cast<u16>(y + (CHAR_H - 1));
+    const u16 first_y = static_cast<u16>(304u - x);
+    const u16 last_y = static_cast<u16>(319u - x);
+    window::set(first_x, last_x, first_y, last_y);
+    LCD_SetCursor(static_cast<u8>(first_x), first_y);
+
+    const u16 ink = TextColor;
+    const u16 paper = BackColor;
+    // Each glyph row runs along GRAM Y (rightmost pixel, bit 15, first), so the address
+    // must advance along Y first for the length of the burst.
+    window::vertical_first();
+    LCD_CS(0);
+    wr_cmd(reg::GRAM_DATA);
+    wr_dat_start();
+    for (unsigned row = 0; row < CHAR_H; ++row) {
+        const u16 pattern = static_cast<u16>(c[row] & 0xFFFF);
+        for (unsigned bit = kCellPixelsPerRow; bit-- > 0;) {
+            wr_dat_only(((pattern >> bit) & 1u) != 0 ? ink : paper);
+        }
+    }
+    wr_dat_stop();
+    window::horizontal_first();
+    // The window stays on the cell.
+}
+
+void LCD_DisplayChar(unsigned int ln, unsigned int col, unsigned char c) {
+    LCD_DrawChar(col * CHAR_W, ln * CHAR_H, glyph_for(c));
+}
+
+void LCD_DisplayString(unsigned int ln, unsigned int col, unsigned char* s) {
+    LCD_WindowMax();
+    // No wrap and no clipping: the caller keeps the string on its line.
+    for (; *s != 0; ++s, ++col) {
+        LCD_DisplayChar(ln, col, *s);
+    }
+}
+
+void LCD_ClearLn(unsigned int ln) {
+    unsigned char spaces[kColumns + 1];
+    for (unsigned i = 0; i < kColumns; ++i) spaces[i] = ' ';
+    spaces[kColumns] = 0;
+    LCD_WindowMax();
+    LCD_DisplayString(ln, 0, spaces);
+}
+
+}  // extern "C"
