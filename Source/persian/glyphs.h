@@ -1,0 +1,40 @@
+// Glyph look-up shared by the rasteriser and the line layout (not part of the public API).
+#pragma once
+
+#include "fonts.h"
+#include "types.h"
+
+namespace persian {
+
+// font12x16 holds glyphs 0-182; the joining table also names indices above that.
+inline constexpr int kGlyphCount = 183;
+inline constexpr int kGlyphRows = 16;
+
+// Row 0 carries the advance width, rows 1-15 the measuring width (bits 12-19).
+constexpr int advance_width(const uint32_t* rows) { return static_cast<int>((rows[0] >> 12) & 0xFF); }
+constexpr int measuring_width(const uint32_t* rows) { return static_cast<int>((rows[1] >> 12) & 0xFF); }
+
+// What an index with no glyph in the font draws: a hollow box of a capital's height in an
+// 8-column cell (advance and measure 8, like a Latin letter), so a missing letter shows as a
+// box instead of vanishing or borrowing another letter's shape.
+inline constexpr uint32_t kMissingGlyph[kGlyphRows] = {
+    0x8000, 0x8000, 0x807E, 0x8042, 0x8042, 0x8042, 0x8042, 0x8042,
+    0x8042, 0x8042, 0x8042, 0x807E, 0x8000, 0x8000, 0x8000, 0x8000,
+};
+
+constexpr bool missing_glyph_is_well_formed() {
+    for (int r = 0; r < kGlyphRows; ++r) {
+        if (((kMissingGlyph[r] >> 12) & 0xFF) != 8) return false;
+        if ((kMissingGlyph[r] & 0xFFF) >> 8) return false;  // no ink at or beyond the width
+        if (kMissingGlyph[r] >> 20) return false;
+    }
+    return true;
+}
+static_assert(missing_glyph_is_well_formed(), "substitute glyph: width 8 in every row, ink inside it");
+
+// The 16 row words to draw for glyph `index`; never outside the font.
+inline const uint32_t* glyph_rows(u8 index) {
+    return index < kGlyphCount ? font12x16[index] : kMissingGlyph;
+}
+
+}  // namespace persian

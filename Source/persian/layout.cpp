@@ -1,0 +1,214 @@
+// Right-to-left layout of mixed Persian and Latin single-byte text: Persian words are shaped
+// through the joining table, measured and placed as a whole; Latin runs keep their
+// left-to-right order and break at their last fitting space.
+#include "layout.h"
+
+#include <stddef.h>
+
+#include "glyphs.h"
+#include "layout_trace.h"
+#include "types.h"
+
+namespace {
+
+using persian::GlyphForm;
+
+constexpr u8 kSpace = 32;
+constexpr u8 kCarriageReturn = 13;
+constexpr u8 kLastLatinByte = 128;  // bytes above this are Persian
+constexpr int kBufferEntries = 32;  // text_buffer: glyphs of one piece of a Persian word
+
+// What a letter byte without a joining-table row is drawn as: an index with no glyph, so the
+// rasteriser draws its substitute box (8 wide), and the layout measures it by the same rows.
+constexpr u8 kNoGlyph = 0xFF;
+static_assert(kNoGlyph >= persian::kGlyphCount, "must name no glyph of the font");
+
+constexpr int kFirstRowCode = 188;
+constexpr int kRowCount = sizeof FAmap / sizeof FAmap[0];
+constexpr int kJoinsPrevious = 4;
+constexpr int kJoinsNext = 5;
+
+// Five Persian letters sit below 188 in the single-byte text; their joining rows are the ones
+// of codes 188-192, whose own Windows-1256 characters are no letters.
+constexpr u8 remap(u8 code) {
+    switch (code) {
+        case 152: return 188;  // keheh
+        case 129: return 189;  // peh
+        case 141: return 190;  // tcheh
+        case 142: return 191;  // jeh
+        case 144: return 192;  // gaf
+        default: return code;
+    }
+}
+static_assert(remap(152) == 188 && remap(129) == 189 && remap(141) == 190 && remap(142) == 191 &&
+                  remap(144) == 192 && remap(200) == 200,
+              "remapped letters");
+
+// The joining-table row of a remapped code, or nullptr if it has none (below 188, above 237).
+const unsigned char* famap_row(u8 code) {
+    const int row = code - kFirstRowCode;
+    return (row >= 0 && row < kRowCount) ? FAmap[row] : nullptr;
+}
+
+// Only the value 1 counts as set; a byte without a row joins nothing.
+bool flag_set(u8 code, int column) {
+    const unsigned char* row = famap_row(code);
+    return row != nullptr && row[column] == 1;
+}
+
+struct Shaped {
+    u8 glyph;
+    u8 place;  // 0 isolated, 1 initial, 2 final, 3 medial
+};
+
+// The form of the Persian letter at text[pos], from the letter and its neighbours in the text
+// (never from what was shaped before, so a word shaped in pieces still joins across them).
+Shaped shape_at(const unsigned char* text, size_t pos) {
+    const u8 letter = remap(text[pos]);
+    const u8 pr_letter = pos == 0 ? kSpace : remap(text[pos - 1]);
+    const u8 nt_letter = text[pos + 1] == 0 ? kSpace : remap(text[pos + 1]);
+    const bool pr_CN = pr_letter > kLastLatinByte && flag_set(pr_letter, kJoinsNext);
+    const bool nt_CP = nt_letter > kLastLatinByte && flag_set(nt_letter, kJoinsPrevious);
+    const bool CP = flag_set(letter, kJoinsPrevious) && pr_CN;
+    const bool CN = flag_set(letter, kJoinsNext) && nt_CP;
+    const u8 place = static_cast<u8>(CN + 2 * CP);
+    const unsigned char* row = famap_row(letter);
+    return {row != nullptr ? row[place] : kNoGlyph, place};
+}
+
+#if defined(TFT32_HOST)
+persian::GlyphTraceHook trace_hook = nullptr;
+void* trace_context = nullptr;
+#endif
+
+void draw(u8 glyph, [[maybe_unused]] u8 source_byte, [[maybe_unused]] GlyphForm form, int size) {
+#if defined(TFT32_HOST)
+    if (trace_hook != nullptr) trace_hook({glyph, source_byte, form, x_font, y_font}, trace_context);
+#endif
+    tftlcd_put_bold_char(static_cast<char>(glyph), size);
+}
+
+void line_advance(int size) {
+    x_font = x_base;
+    y_font += 16 * size;
+    // The new line must end by the bottom row, else text continues at the top.
+    if (y_font > HEIGHT - 16 * size) y_font = 0;
+}
+
+// Shapes, measures and places the Persian run at text[pos]; returns the position after it.
+// text_buffer holds 32 glyphs, so a longer run is placed in pieces of 32 letters, each
+// measured and moved to the next line on its own.
+size_t persian_run(const unsigned char* text, size_t pos, int size) {
+    while (text[pos] > kLastLatinByte) {
+        u8 text_buffer[kBufferEntries];
+        u8 letter_counter = 0;
+        int length = 0;
+        const size_t start = pos;
+        while (text[pos] > kLastLatinByte && letter_counter < kBufferEntries) {
+            const u8 glyph = shape_at(text, pos).glyph;
+            text_buffer[letter_counter++] = glyph;
+            length += size * persian::measuring_width(persian::glyph_rows(glyph));
+            ++pos;
+        }
+        if (!(length < 317 - x_font)) line_advance(size);
+        // First letter first: it lies rightmost and the word reads right to left.
+        for (u8 letter_count = 0; letter_count < letter_counter; ++letter_count) {
+            const size_t at = start + letter_count;
+            GlyphForm form = GlyphForm::isolated;
+#if defined(TFT32_HOST)
+            if (trace_hook != nullptr) form = static_cast<GlyphForm>(shape_at(text, at).place);
+#endif
+            draw(text_buffer[letter_count], text[at], form, size);
+        }
+    }
+    return pos;
+}
+
+bool is_digit(u8 byte) { return byte >= '0' && byte <= '9'; }
+
+// Draws the Latin run at text[pos] and returns where the scan goes on. Its glyphs are the
+// bytes themselves (digits replaced by Persian digits under fa_num), so they are taken from
+// the text again when drawing: a run of any length fits, with nothing to overrun.
+size_t latin_run(const unsigned char* text, size_t pos, int size, bool& flag1) {
+    const size_t start = pos;
+    // 64-bit: the products must not overflow whatever the size.
+    const int64_t room = 319 - static_cast<int64_t>(x_font);
+    const int64_t cell = 8 * static_cast<int64_t>(size);
+    constexpr int64_t kNone = -1;
+    int64_t break_position = flag1 ? 0 : kNone;  // after a Persian word the run may move whole
+    int64_t letter_counter = 0;
+    int64_t kept = 0;
+    bool enter = false;
+    for (;;) {
+        const u8 byte = text[pos];
+        const bool collectable =
+            byte != 0 && byte != kCarriageReturn && byte <= kLastLatinByte && text[pos + 1] <= kLastLatinByte;
+        // The run's first byte is always taken, even when a Persian byte follows it (an
+        // opening parenthesis before a Persian word): it becomes a run of one byte and the
+        // scan moves on. Otherwise the byte before a Persian byte is left to the main scan.
+        if (!collectable && letter_counter != 0) break;
+        ++letter_counter;
+        ++pos;
+        if (text[pos] == kSpace && cell * letter_counter < room) break_position = letter_counter;
+        if (cell * letter_counter > room) {
+            if (break_position != kNone) {
+                kept = break_position;
+            } else if (letter_counter > 1) {
+                kept = letter_counter - 1;  // no space to break at: break after the last byte that fits
+            } else if (x_font != x_base) {
+                kept = 0;  // not one byte fits here: the run starts the next line
+            } else {
+                kept = 1;  // not even on an empty line: draw the byte anyway so the scan moves on
+            }
+            pos = start + static_cast<size_t>(kept);
+            enter = true;
+            break;
+        }
+    }
+    if (!enter) kept = letter_counter;
+    // Last byte first: the pen moves left, so the run reads left to right.
+    for (int64_t i = kept; i-- > 0;) {
+        const u8 byte = text[start + static_cast<size_t>(i)];
+        const bool persian_digit = fa_num != 0 && is_digit(byte);
+        const u8 glyph = persian_digit ? static_cast<u8>(byte - 32) : byte;
+        const GlyphForm form = is_digit(byte) ? GlyphForm::digit : byte == kSpace ? GlyphForm::space : GlyphForm::latin;
+        draw(glyph, byte, form, size);
+    }
+    if (enter) line_advance(size);
+    flag1 = false;
+    return pos;
+}
+
+}  // namespace
+
+#if defined(TFT32_HOST)
+void persian::set_glyph_trace(GlyphTraceHook hook, void* context) {
+    trace_hook = hook;
+    trace_context = context;
+}
+#endif
+
+extern "C" void tftlcd_putsf_mix(const unsigned char* string, int size) {
+    // A size below 1 draws nothing and leaves the pen where it is.
+    if (size < 1) return;
+    bool flag1 = false;  // the last thing laid out was a Persian word (spaces aside)
+    size_t pos = 0;
+    while (string[pos] != 0) {
+        const u8 byte = string[pos];
+        if (byte > kLastLatinByte) {
+            pos = persian_run(string, pos, size);
+            flag1 = true;
+        } else if (byte == kSpace) {
+            draw(kSpace, kSpace, GlyphForm::space, size);
+            ++pos;
+        } else if (byte == kCarriageReturn) {
+            line_advance(size);
+            // The CR takes the byte after it (the LF of CR LF) with it, but never the end.
+            ++pos;
+            if (string[pos] != 0) ++pos;
+            flag1 = false;
+        } else {
+            pos = latin_run(string, pos, size, flag1);
+        }
+    }
+}
