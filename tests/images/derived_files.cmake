@@ -1,0 +1,27 @@
+# The .bin and .hex next to the ELF hold exactly the ELF's loadable contents (with the
+# boot checksum on the LPC17xx): none of them is left over from an earlier link.
+include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+require_image()
+
+get_filename_component(image_dir ${ELF} DIRECTORY)
+get_filename_component(image_name ${ELF} NAME_WE)
+foreach(suffix bin hex map)
+    if(NOT EXISTS ${image_dir}/${image_name}.${suffix})
+        check_failed("${image_dir}/${image_name}.${suffix} is missing")
+    endif()
+endforeach()
+
+set(from_elf ${WORK_DIR}/from_elf.bin)
+set(from_hex ${WORK_DIR}/from_hex.bin)
+file(REMOVE ${from_elf} ${from_hex})
+run_tool(ignored ${OBJCOPY} -O binary ${ELF} ${from_elf})
+run_tool(ignored ${OBJCOPY} -I ihex -O binary ${image_dir}/${image_name}.hex ${from_hex})
+file(SHA256 ${from_elf} elf_digest)
+file(SHA256 ${from_hex} hex_digest)
+file(SHA256 ${image_dir}/${image_name}.bin bin_digest)
+if(NOT bin_digest STREQUAL elf_digest)
+    check_failed("${image_name}.bin differs from the ELF's contents")
+endif()
+if(NOT hex_digest STREQUAL elf_digest)
+    check_failed("${image_name}.hex differs from the ELF's contents")
+endif()
