@@ -20,7 +20,8 @@ namespace sim::panel {
 enum class ControllerKind {
     ili932x,      // answers 0x9325, 0x9328, 0x9320 or 0x9300
     ssd128x,      // answers 0x8989 or 0x8999
-    answer_only,  // answers a code (0x9919) and otherwise behaves as the SSD register map
+    answer_only,  // only answers its code: 0x9919 keeps the SSD128x address map, any other
+                  // code the ILI932x map; nothing else is programmed
     none,         // no panel fitted: nothing drives the data lines
 };
 
@@ -28,7 +29,8 @@ struct ControllerChoice {
     ControllerKind kind = ControllerKind::ili932x;
     std::uint16_t code = 0x9325;
 
-    // Parses "9325", "0x9325", "8989", "9919", "none", ...; returns false for an unknown name.
+    // Parses "9325", "0x9325", "8989", "9919", "none", ...; any other four-digit hex code is
+    // an answer_only controller with that code. Returns false for anything else.
     static bool parse(const std::string& text, ControllerChoice& out);
     std::string name() const;  // "ILI9325", "SSD1289 (0x8989)", "no panel", ...
 };
