@@ -56,6 +56,7 @@ target_link_options(${image} PRIVATE
     -nostartfiles
     -T${linker_script}
     -Wl,--gc-sections
+    -Wl,--fatal-warnings
     -Wl,-Map=${map_file}
     -Wl,--print-memory-usage)
 target_link_libraries(${image} PRIVATE m)

@@ -17,6 +17,17 @@ MEMORY
 /* Main stack size in bytes; the program runs on the main stack only. */
 __stack_size__ = 512;
 
+/* Program headers with the flash read-only and executable, the SRAM parts read-write.
+ * A loader puts each segment at its physical address: .data's initial values belong in
+ * flash, where the reset handler copies them from. */
+PHDRS
+{
+    flash PT_LOAD FLAGS(5);
+    stack PT_LOAD FLAGS(6);
+    data  PT_LOAD FLAGS(6);
+    bss   PT_LOAD FLAGS(6);
+}
+
 SECTIONS
 {
     .isr_vector :
@@ -24,7 +35,7 @@ SECTIONS
         __vectors_start__ = .;
         KEEP(*(.isr_vector))
         __vectors_end__ = .;
-    } > FLASH
+    } > FLASH :flash
 
     .text :
     {
@@ -32,13 +43,13 @@ SECTIONS
         *(.text .text.* .gnu.linkonce.t.*)
         *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
         . = ALIGN(4);
-    } > FLASH
+    } > FLASH :flash
 
     .rodata :
     {
         *(.rodata .rodata.* .gnu.linkonce.r.*)
         . = ALIGN(4);
-    } > FLASH
+    } > FLASH :flash
 
     /* Static initialisers, run by the reset handler before main. */
     .init_array :
@@ -48,14 +59,14 @@ SECTIONS
         KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
         KEEP(*(.init_array))
         __init_array_end__ = .;
-    } > FLASH
+    } > FLASH :flash
 
     .stack (NOLOAD) : ALIGN(8)
     {
         __stack_start__ = .;
         . += __stack_size__;
         __stack_end__ = .;
-    } > RAM
+    } > RAM :stack
 
     .data : ALIGN(4)
     {
@@ -63,7 +74,7 @@ SECTIONS
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(4);
         __data_end__ = .;
-    } > RAM AT> FLASH
+    } > RAM AT> FLASH :data
     __data_load__ = LOADADDR(.data);
 
     .bss (NOLOAD) : ALIGN(4)
@@ -72,7 +83,7 @@ SECTIONS
         *(.bss .bss.* .gnu.linkonce.b.* COMMON)
         . = ALIGN(4);
         __bss_end__ = .;
-    } > RAM
+    } > RAM AT> RAM :bss
 
     /* No exceptions, no unwinding, and main never returns: nothing runs destructors. */
     /DISCARD/ :

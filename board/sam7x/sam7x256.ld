@@ -22,6 +22,17 @@ __stack_fiq_size__ = 0;
 __stack_abt_size__ = 0;
 __stack_und_size__ = 0;
 
+/* Program headers with the flash read-only and executable, the SRAM parts read-write.
+ * A loader puts each segment at its physical address: .data's initial values belong in
+ * flash, where the reset handler copies them from. */
+PHDRS
+{
+    flash PT_LOAD FLAGS(5);
+    stack PT_LOAD FLAGS(6);
+    data  PT_LOAD FLAGS(6);
+    bss   PT_LOAD FLAGS(6);
+}
+
 SECTIONS
 {
     .isr_vector :
@@ -29,7 +40,7 @@ SECTIONS
         __vectors_start__ = .;
         KEEP(*(.isr_vector))
         __vectors_end__ = .;
-    } > FLASH
+    } > FLASH :flash
 
     .text :
     {
@@ -37,13 +48,13 @@ SECTIONS
         *(.text .text.* .gnu.linkonce.t.*)
         *(.glue_7 .glue_7t .vfp11_veneer .v4_bx)
         . = ALIGN(4);
-    } > FLASH
+    } > FLASH :flash
 
     .rodata :
     {
         *(.rodata .rodata.* .gnu.linkonce.r.*)
         . = ALIGN(4);
-    } > FLASH
+    } > FLASH :flash
 
     /* Static initialisers, run by the reset handler before main. */
     .init_array :
@@ -53,7 +64,7 @@ SECTIONS
         KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
         KEEP(*(.init_array))
         __init_array_end__ = .;
-    } > FLASH
+    } > FLASH :flash
 
     /* The zero-sized stacks sit at the very bottom: a push in those modes leaves SRAM. */
     .stack (NOLOAD) : ALIGN(8)
@@ -76,7 +87,7 @@ SECTIONS
         __stack_svc_start__ = .;
         . += __stack_svc_size__;
         __stack_svc_end__ = .;
-    } > RAM
+    } > RAM :stack
 
     .data : ALIGN(4)
     {
@@ -84,7 +95,7 @@ SECTIONS
         *(.data .data.* .gnu.linkonce.d.*)
         . = ALIGN(4);
         __data_end__ = .;
-    } > RAM AT> FLASH
+    } > RAM AT> FLASH :data
     __data_load__ = LOADADDR(.data);
 
     .bss (NOLOAD) : ALIGN(4)
@@ -93,7 +104,7 @@ SECTIONS
         *(.bss .bss.* .gnu.linkonce.b.* COMMON)
         . = ALIGN(4);
         __bss_end__ = .;
-    } > RAM
+    } > RAM AT> RAM :bss
 
     /* No exceptions, no unwinding, and main never returns: nothing runs destructors. */
     /DISCARD/ :
