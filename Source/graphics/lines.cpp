@@ -25,16 +25,16 @@ struct PolarEnd {
 
 // Cuts the segment a-b back to the part inside the polar coordinate range (Liang-Barsky),
 // so that whatever of it lies near the screen keeps its place and direction. An end that
-// is already inside is left exactly as computed. Returns false when no part is inside.
+// is already inside is left exactly as computed; an end moved onto an edge is put exactly
+// on it. Returns false when no part is inside.
 bool keep_within_range(PolarEnd& a, PolarEnd& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    double enter = 0.0;
-    double leave = 1.0;
     // Each edge as p * t <= q: the part of the segment on the inner side of that edge.
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - kPolarLowest, kPolarHighest - a.x, a.y - kPolarLowest,
-                         kPolarHighest - a.y};
+    const double q[4] = {a.x - kPolarLowest, kPolarHighest - a.x, a.y - kPolarLowest, kPolarHighest - a.y};
+    double enter = 0.0, leave = 1.0;
+    int enter_edge = -1, leave_edge = -1;
     for (int edge = 0; edge < 4; ++edge) {
         if (p[edge] == 0.0) {
             if (q[edge] < 0.0) return false;  // parallel to this edge and outside it
@@ -42,15 +42,29 @@ bool keep_within_range(PolarEnd& a, PolarEnd& b) {
         }
         const double t = q[edge] / p[edge];
         if (p[edge] < 0.0) {
-            if (t > enter) enter = t;
+            if (t > enter) {
+                enter = t;
+                enter_edge = edge;
+            }
         } else if (t < leave) {
             leave = t;
+            leave_edge = edge;
         }
     }
     if (enter > leave) return false;
+    const auto onto_edge = [](PolarEnd& end, int edge) {
+        const double bound = (edge % 2 == 0) ? kPolarLowest : kPolarHighest;
+        (edge < 2 ? end.x : end.y) = bound;
+    };
     const PolarEnd from = a;
-    if (enter > 0.0) a = {from.x + enter * dx, from.y + enter * dy};
-    if (leave < 1.0) b = {from.x + leave * dx, from.y + leave * dy};
+    if (enter_edge >= 0) {
+        a = {from.x + enter * dx, from.y + enter * dy};
+        onto_edge(a, enter_edge);
+    }
+    if (leave_edge >= 0) {
+        b = {from.x + leave * dx, from.y + leave * dy};
+        onto_edge(b, leave_edge);
+    }
     return true;
 }
 

@@ -1,0 +1,341 @@
+// Rectangles, rounded rectangles, circles and ellipses as the panel sees them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+#include "graphics_fixture.h"
+
+namespace {
+
+using namespace graphics_test;
+
+class Shapes : public Graphics {};
+
+std::map<Point, int> write_counts(const Points& points) {
+    std::map<Point, int> counts;
+    for (const Point& p : points) ++counts[p];
+    return counts;
+}
+
+// ---- rectangles ----
+
+TEST_F(Shapes, FilledRectangleClampsOntoTheScreen) {
+    tftlcd_draw_rectangle(-5, -5, 400, 300, 1, kInk);
+    const Points pixels = screen_points();
+    ASSERT_EQ(pixels.size(), 76800u);
+    EXPECT_EQ(pixels[0], (Point{0, 0}));
+    EXPECT_EQ(pixels[1], (Point{1, 0})) << "left to right";
+    EXPECT_EQ(pixels[320], (Point{0, 1})) << "then top to bottom";
+    EXPECT_EQ(pixels.back(), (Point{319, 239}));
+    EXPECT_EQ(screen_pixels_not(kInk), 0);
+}
+
+TEST_F(Shapes, EmptyOrUnclampedRectanglesFillNothing) {
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {20, 10, 19, 30},     // reversed across
+        {10, 20, 30, 19},     // reversed down
+        {330, 10, 400, 20},   // starts beyond the right edge: only the end is clamped
+        {10, 245, 20, 300},   // starts below the bottom edge
+        {-20, -20, -5, 10},   // ends left of the screen: only the start is clamped
+        {10, -20, 20, -1},    // ends above the screen
+    };
+    for (const Case& c : cases) {
+        tftlcd_draw_rectangle(c.x0, c.y0, c.x1, c.y1, 1, kInk);
+        EXPECT_TRUE(screen_points().empty()) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST_F(Shapes, RectangleOutlineGoesRoundClockwiseFromTheTopLeft) {
+    tftlcd_draw_rectangle(10, 10, 20, 15, 0, kInk);
+    const Points pixels = screen_points();
+    EXPECT_EQ(pixels, lines_of({{10, 10, 20, 10}, {20, 10, 20, 15}, {20, 15, 10, 15}, {10, 15, 10, 10}}));
+    const auto counts = write_counts(pixels);
+    for (const auto& [point, count] : counts) {
+        const bool corner = (point.first == 10 || point.first == 20) && (point.second == 10 || point.second == 15);
+        EXPECT_EQ(count, corner ? 2 : 1) << "(" << point.first << ", " << point.second << ")";
+    }
+    EXPECT_EQ(counts.size(), 2u * 11 + 2u * 4);
+}
+
+TEST_F(Shapes, RectangleOutlineClampsOnlyTheStartLeftAndAboveAndTheEndRightAndBelow) {
+    tftlcd_draw_rectangle(-5, -5, 400, 300, 0, kInk);
+    std::set<Point> border;
+    for (int x = 0; x < 320; ++x) border.insert({x, 0}), border.insert({x, 239});
+    for (int y = 0; y < 240; ++y) border.insert({0, y}), border.insert({319, y});
+    expect_only_drawn(border, kInk);
+
+    panel().clear_log();
+    tftlcd_draw_rectangle(10, 10, -3, 12, 0, kInk);  // an end left of the screen stays there
+    const Points addressed = addressed_screen_points();
+    EXPECT_EQ(addressed, lines_of({{10, 10, -3, 10}, {-3, 10, -3, 12}, {-3, 12, 10, 12}, {10, 12, 10, 10}}, true));
+}
+
+// ---- rounded rectangles ----
+
+TEST_F(Shapes, RoundRectangleOutline) {
+    tftlcd_draw_round_rectangle(10, 10, 30, 22, 4, 0, kInk);
+    // The straight edges first, as one-pixel rectangles: top, bottom, left, right.
+    Points edges;
+    for (int x = 14; x <= 26; ++x) edges.emplace_back(x, 10);
+    for (int x = 14; x <= 26; ++x) edges.emplace_back(x, 22);
+    for (int y = 14; y <= 18; ++y) edges.emplace_back(10, y);
+    for (int y = 14; y <= 18; ++y) edges.emplace_back(30, y);
+    const Points pixels = screen_points();
+    ASSERT_GE(pixels.size(), edges.size());
+    EXPECT_EQ(Points(pixels.begin(), pixels.begin() + static_cast<long>(edges.size())), edges);
+
+    std::set<Point> expected(edges.begin(), edges.end());
+    const Points top_left = {{14, 10}, {13, 10}, {12, 11}, {11, 11}, {11, 12}, {10, 13}, {10, 14}};
+    for (const auto& [x, y] : top_left) {
+        expected.insert({x, y});
+        expected.insert({40 - x, y});       // top right
+        expected.insert({x, 32 - y});       // bottom left
+        expected.insert({40 - x, 32 - y});  // bottom right
+    }
+    expect_only_drawn(expected, kInk);
+}
+
+TEST_F(Shapes, RoundRectangleFilled) {
+    tftlcd_draw_round_rectangle(10, 10, 30, 22, 4, 1, kInk);
+    std::set<Point> expected;
+    const auto row = [&](int y, int from, int to) {
+        for (int x = from; x <= to; ++x) expected.insert({x, y});
+    };
+    for (int y : {10, 22}) row(y, 13, 27);
+    for (int y : {11, 12, 20, 21}) row(y, 11, 29);
+    for (int y = 13; y <= 19; ++y) row(y, 10, 30);
+    expect_only_drawn(expected, kInk);
+}
+
+TEST_F(Shapes, RoundRectangleOfRadiusZeroIsThePlainRectangle) {
+    tftlcd_draw_round_rectangle(10, 10, 30, 22, 0, 1, kInk);
+    const std::set<Point> filled = distinct(screen_points());
+    panel().clear_log();
+    tftlcd_draw_rectangle(10, 10, 30, 22, 1, kInk);
+    EXPECT_EQ(filled, distinct(screen_points()));
+
+    panel().clear_log();
+    tftlcd_draw_round_rectangle(10, 10, 30, 22, 0, 0, kInk);
+    const auto counts = write_counts(screen_points());
+    panel().clear_log();
+    tftlcd_draw_rectangle(10, 10, 30, 22, 0, kInk);
+    const auto plain = write_counts(screen_points());
+    ASSERT_EQ(counts.size(), plain.size());
+    for (const auto& [point, count] : plain) {
+        const bool corner = (point.first == 10 || point.first == 30) && (point.second == 10 || point.second == 22);
+        EXPECT_EQ(counts.at(point), count + (corner ? 2 : 0)) << "(" << point.first << ", " << point.second << ")";
+    }
+}
+
+// ---- circles ----
+
+TEST_F(Shapes, CircleOfRadiusZero) {
+    tftlcd_draw_circle(50, 60, 0, 0, kInk);
+    EXPECT_EQ(screen_points(), Points(8, Point{50, 60}));
+    panel().clear_log();
+    tftlcd_draw_circle(50, 60, 0, 1, kInk);
+    EXPECT_EQ(screen_points(), Points(4, Point{50, 60})) << "four one-pixel spans";
+}
+
+TEST_F(Shapes, SmallCircles) {
+    tftlcd_draw_circle(50, 60, 1, 0, kInk);
+    EXPECT_EQ(distinct(screen_points()), (std::set<Point>{{50, 59}, {49, 60}, {51, 60}, {50, 61}}));
+
+    paint_gram(kBackground);
+    panel().clear_log();
+    tftlcd_draw_circle(50, 60, 2, 1, kInk);
+    std::set<Point> expected;
+    for (int y = 58; y <= 62; ++y) {
+        const int half = (y == 58 || y == 62) ? 1 : 2;
+        for (int x = 50 - half; x <= 50 + half; ++x) expected.insert({x, y});
+    }
+    ASSERT_EQ(expected.size(), 21u);
+    expect_only_drawn(expected, kInk);
+}
+
+TEST_F(Shapes, CircleOfRadiusFivePixelCounts) {
+    tftlcd_draw_circle(100, 100, 5, 0, kInk);
+    EXPECT_EQ(distinct(screen_points()).size(), 28u);
+    panel().clear_log();
+    tftlcd_draw_circle(100, 100, 5, 1, kInk);
+    EXPECT_EQ(distinct(screen_points()).size(), 97u);
+}
+
+// Over a range of radii: the outline has the circle's eight symmetries, and the filled
+// circle is the outline with each row filled in between (its span ends are outline pixels).
+TEST_F(Shapes, FilledCirclesAreTheirOutlinesFilledIn) {
+    const int cx = 150, cy = 110;
+    for (int radius = 0; radius <= 40; radius += (radius < 12 ? 1 : 7)) {
+        panel().clear_log();
+        tftlcd_draw_circle(cx, cy, radius, 0, kInk);
+        const std::set<Point> outline = distinct(screen_points());
+        panel().clear_log();
+        tftlcd_draw_circle(cx, cy, radius, 1, kInk);
+        const std::set<Point> filled = distinct(screen_points());
+
+        for (const auto& [x, y] : outline) {
+            const int dx = x - cx, dy = y - cy;
+            for (const Point& mirror : {Point{cx - dx, cy + dy}, Point{cx + dx, cy - dy}, Point{cx + dy, cy + dx}}) {
+                EXPECT_TRUE(outline.count(mirror)) << "radius " << radius << " (" << x << ", " << y << ")";
+            }
+            EXPECT_TRUE(filled.count({x, y})) << "radius " << radius << " outline pixel not covered";
+        }
+        std::map<int, std::pair<int, int>> rows;  // row -> (leftmost, rightmost)
+        for (const auto& [x, y] : filled) {
+            auto [it, fresh] = rows.try_emplace(y, x, x);
+            if (!fresh) it->second = {std::min(it->second.first, x), std::max(it->second.second, x)};
+        }
+        std::size_t spanned = 0;
+        for (const auto& [y, ends] : rows) {
+            spanned += static_cast<std::size_t>(ends.second - ends.first + 1);
+            EXPECT_TRUE(outline.count({ends.first, y}) && outline.count({ends.second, y}))
+                << "radius " << radius << " row " << y;
+        }
+        EXPECT_EQ(spanned, filled.size()) << "radius " << radius << ": every row is one run";
+    }
+}
+
+// ---- ellipses ----
+
+// The segments of the (100, 100, 3, 2) ellipse, upper row to lower row, left then right.
+// Truncation toward zero makes the right side of the middle rows (103, 100)->(102, 101).
+const Segments kSmallEllipse = {
+    {100, 98, 97, 99}, {100, 98, 102, 99}, {97, 99, 97, 100}, {102, 99, 103, 100},
+    {97, 100, 97, 101}, {103, 100, 102, 101}, {97, 101, 100, 102}, {102, 101, 100, 102},
+};
+
+TEST_F(Shapes, EllipseOutlineIsAChainOfRowSegments) {
+    tftlcd_draw_elliptic(100, 100, 3, 2, 0, kInk);
+    const Points pixels = screen_points();
+    EXPECT_EQ(pixels, lines_of(kSmallEllipse));
+}
+
+TEST_F(Shapes, FilledEllipseAddsATwoRowBlockAfterEachRowsSegments) {
+    tftlcd_draw_elliptic(100, 100, 3, 2, 1, kInk);
+    const Points pixels = screen_points();
+    Points expected;
+    for (std::size_t row = 0; row < kSmallEllipse.size(); row += 2) {
+        const auto& left = kSmallEllipse[row];
+        const auto& right = kSmallEllipse[row + 1];
+        const Points lines = lines_of({left, right});
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        // From the left boundary of the upper row to the right boundary of the lower one.
+        for (int y = left[1]; y <= right[3]; ++y)
+            for (int x = left[0]; x <= right[2]; ++x) expected.emplace_back(x, y);
+    }
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST_F(Shapes, EllipseWithoutWidthIsAVerticalLineDrawnTwice) {
+    tftlcd_draw_elliptic(40, 50, 0, 3, 0, kInk);
+    Segments twice;
+    for (int y = 47; y < 53; ++y) {
+        twice.push_back({40, y, 40, y + 1});
+        twice.push_back({40, y, 40, y + 1});
+    }
+    EXPECT_EQ(screen_points(), lines_of(twice));
+}
+
+TEST_F(Shapes, EllipseWithoutHeightDrawsNothing) {
+    for (int b : {0, -3}) {
+        tftlcd_draw_elliptic(40, 50, 10, b, 1, kInk);
+        EXPECT_TRUE(log().empty()) << "b " << b;
+    }
+}
+
+TEST_F(Shapes, EllipseSkipsSegmentsWithOffScreenColumns) {
+    tftlcd_draw_elliptic(2, 100, 10, 5, 0, kInk);
+    const Points outline = addressed_screen_points();
+    ASSERT_FALSE(outline.empty());
+    for (const auto& [x, y] : outline) EXPECT_GE(x, 0) << "(" << x << ", " << y << ")";
+    // Every left segment has an end off the screen, so no fill block is drawn either.
+    panel().clear_log();
+    tftlcd_draw_elliptic(2, 100, 10, 5, 1, kInk);
+    EXPECT_EQ(addressed_screen_points(), outline);
+}
+
+// Regressions: boundaries beyond the int range, and a b whose square overflows an int.
+TEST_F(Shapes, EllipseWithHugeAxes) {
+    tftlcd_draw_elliptic(160, 120, INT_MAX, 2, 1, kInk);
+    EXPECT_TRUE(screen_points().empty()) << "every segment has an end beyond the screen";
+
+    panel().set_logging(false);
+    const std::uint64_t before = pixel_strobes();
+    tftlcd_draw_elliptic(160, 120, 0, 46341, 0, kInk);
+    EXPECT_EQ(pixel_strobes() - before, 4u * 2 * 46341) << "two two-pixel segments a row";
+    int inked = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (panel().screen(x, y) == kBackground) continue;
+            EXPECT_EQ(x, 160) << "row " << y;
+            ++inked;
+        }
+    }
+    EXPECT_GT(inked, 0);
+}
+
+// ---- controller-coordinate outlines ----
+
+class ControllerShapes : public Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        saved_pen_ = POINT_COLOR;
+        POINT_COLOR = kInk;
+    }
+    void TearDown() override { POINT_COLOR = saved_pen_; }
+
+private:
+    u16 saved_pen_ = 0;
+};
+
+TEST_F(ControllerShapes, RectangleIsFourLinesInOrder) {
+    LCD_DrawRectangle(10, 20, 14, 23);
+    const Points cells = as_points(gram_writes());
+    ASSERT_EQ(cells.size(), 6u + 5u + 6u + 5u) << "distance + 2 writes a line";
+    // Each line starts with its start point written twice.
+    EXPECT_EQ(Points(cells.begin(), cells.begin() + 2), Points(2, Point{10, 20}));
+    EXPECT_EQ(cells[5], (Point{14, 20}));
+    EXPECT_EQ(Points(cells.begin() + 6, cells.begin() + 8), Points(2, Point{10, 20}));
+    EXPECT_EQ(cells[10], (Point{10, 23}));
+    EXPECT_EQ(Points(cells.begin() + 11, cells.begin() + 13), Points(2, Point{10, 23}));
+    EXPECT_EQ(cells[16], (Point{14, 23}));
+    EXPECT_EQ(Points(cells.begin() + 17, cells.begin() + 19), Points(2, Point{14, 20}));
+    EXPECT_EQ(cells[21], (Point{14, 23}));
+    std::set<Point> border;
+    for (int x = 10; x <= 14; ++x) border.insert({x, 20}), border.insert({x, 23});
+    for (int y = 20; y <= 23; ++y) border.insert({10, y}), border.insert({14, y});
+    EXPECT_EQ(distinct(cells), border);
+    for (std::uint16_t value : pixel_values()) EXPECT_EQ(value, kInk);
+}
+
+TEST_F(ControllerShapes, RectangleOnOnePointWritesItEightTimes) {
+    LCD_DrawRectangle(30, 40, 30, 40);
+    EXPECT_EQ(as_points(gram_writes()), Points(8, Point{30, 40}));
+}
+
+TEST_F(ControllerShapes, CircleOfRadiusZeroWritesTheCentreNineTimesAndOneStray) {
+    Draw_Circle(100, 150, 0);
+    Points expected(9, {100, 150});
+    expected.emplace_back(101, 149);
+    EXPECT_EQ(as_points(gram_writes()), expected);
+}
+
+TEST_F(ControllerShapes, CircleOfRadiusFiveSetsTwentyFourPixels) {
+    Draw_Circle(100, 150, 5);
+    const Points cells = as_points(gram_writes());
+    EXPECT_EQ(distinct(cells).size(), 24u);
+    // Its first pass is the axis points: left, right, bottom, left again, top, ...
+    ASSERT_GE(cells.size(), 10u);
+    const Points first_pass = {{95, 150}, {105, 150}, {100, 155}, {95, 150}, {100, 145},
+                               {105, 150}, {100, 145}, {100, 155}, {95, 150}};
+    EXPECT_EQ(Points(cells.begin(), cells.begin() + 9), first_pass);
+    for (std::uint16_t value : pixel_values()) EXPECT_EQ(value, kInk);
+}
+
+}  // namespace
