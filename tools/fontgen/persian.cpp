@@ -1,13 +1,13 @@
 // fontgen persian: the mixed Persian/Latin 12x16 font and the joining table, from the text
 // art in fonts/persian/ to Source/fonts/font12x16.cpp and Source/fonts/famap.cpp.
-#include "command.h"
-#include "persian_font.h"
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
+
+#include "command.h"
+#include "persian_font.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ int run(const Options& options) {
     const auto glyph_text = read_file(source / kGlyphSource);
     const auto joining_text = read_file(source / kJoiningSource);
     if (!glyph_text || !joining_text) {
-        std::cerr << "fontgen persian: cannot read " << (source / (glyph_text ? kJoiningSource : kGlyphSource))
-                  << "\n";
+        std::cerr << "fontgen persian: cannot read "
+                  << (source / (glyph_text ? kJoiningSource : kGlyphSource)) << "\n";
         return 1;
     }
 
@@ -88,7 +88,8 @@ const tft32::RegisterCommand registration{{
         auto options = std::make_shared<Options>();
         sub.add_option("--source", options->source_dir, "folder of font12x16.txt and famap.txt")
             ->capture_default_str();
-        sub.add_option("--output", options->output_dir, "folder of the generated tables")->capture_default_str();
+        sub.add_option("--output", options->output_dir, "folder of the generated tables")
+            ->capture_default_str();
         sub.add_flag("--check", options->check,
                      "write nothing; fail if the generated tables differ from those in the output folder");
         return [options] { return run(*options); };

@@ -153,12 +153,15 @@ struct FixedGlyph {
 
 inline const std::array<FixedGlyph, 3>& fixed_glyphs() {
     static const std::array<FixedGlyph, 3> table{{
-        {154, {0x3000, 0x1000, 0x1000, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001,
-               0x1001, 0x1000, 0x1000, 0x1000, 0x1000, 0x1000}},
-        {0, {0x6000, 0x6000, 0x6000, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004,
-             0x6003, 0x6000, 0x6000, 0x6000, 0x6000, 0x6000}},
-        {65, {0x8000, 0x8000, 0x8008, 0x801C, 0x8036, 0x8063, 0x8063, 0x8063, 0x807F, 0x8063,
-              0x8063, 0x8063, 0x8000, 0x8000, 0x8000, 0x8000}},
+        {154,
+         {0x3000, 0x1000, 0x1000, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1001, 0x1000,
+          0x1000, 0x1000, 0x1000, 0x1000}},
+        {0,
+         {0x6000, 0x6000, 0x6000, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004, 0x6004, 0x6003, 0x6000,
+          0x6000, 0x6000, 0x6000, 0x6000}},
+        {65,
+         {0x8000, 0x8000, 0x8008, 0x801C, 0x8036, 0x8063, 0x8063, 0x8063, 0x807F, 0x8063, 0x8063, 0x8063,
+          0x8000, 0x8000, 0x8000, 0x8000}},
     }};
     return table;
 }
@@ -277,8 +280,8 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
                 continue;
             }
             if (*index >= kGlyphCount) {
-                problems.add(line_number, "glyph " + std::to_string(*index) +
-                                              " is outside the font (indices 0 to 182)");
+                problems.add(line_number,
+                             "glyph " + std::to_string(*index) + " is outside the font (indices 0 to 182)");
                 continue;
             }
             const auto slash = width_text.find('/');
@@ -326,8 +329,8 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
         const std::string pixels = line.substr(open + 1, close - open - 1);
         if (static_cast<int>(pixels.size()) != current->advance || current->advance > kMaxWidth) {
             problems.add(line_number, glyph_label(current_index) + ": row " + std::to_string(*row) + " has " +
-                                          std::to_string(pixels.size()) +
-                                          " columns, the advance width is " + std::to_string(current->advance));
+                                          std::to_string(pixels.size()) + " columns, the advance width is " +
+                                          std::to_string(current->advance));
         } else {
             std::uint16_t bits = 0;
             for (std::size_t i = 0; i < pixels.size(); ++i) {
@@ -336,7 +339,8 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
                     bits |= static_cast<std::uint16_t>(1u << column);
                 else if (pixels[i] != '.')
                     problems.add(line_number, glyph_label(current_index) + ": row " + std::to_string(*row) +
-                                                  " holds '" + pixels[i] + "'; use '#' for ink and '.' for none");
+                                                  " holds '" + pixels[i] +
+                                                  "'; use '#' for ink and '.' for none");
             }
             current->ink[*row] = bits;
         }
@@ -453,7 +457,8 @@ inline JoiningTable read_joining(const std::string& text, Problems& problems) {
         JoiningRow& row = table[*code - kFirstJoiningCode];
         const std::string label = "code " + std::to_string(*code);
         if (row.present) {
-            problems.add(line_number, label + ": appears twice (first at line " + std::to_string(row.line) + ")");
+            problems.add(line_number,
+                         label + ": appears twice (first at line " + std::to_string(row.line) + ")");
             continue;
         }
         row.present = true;
@@ -467,7 +472,8 @@ inline JoiningTable read_joining(const std::string& text, Problems& problems) {
             }
             row.entries[i] = *value;
             if (i < 4 && *value > 255)
-                problems.add(line_number, label + ": glyph entry " + std::to_string(*value) + " is not a byte");
+                problems.add(line_number,
+                             label + ": glyph entry " + std::to_string(*value) + " is not a byte");
             if (i >= 4 && *value > 1)
                 problems.add(line_number, label + ": flag " + std::to_string(*value) + " is not 0 or 1");
         }
@@ -484,7 +490,8 @@ inline std::string write_font_table(const Font& font, const std::string& source_
     std::ostringstream out;
     out << "// " << kHeaderNote << source_name << ", do not edit.\n"
         << "// Mixed Persian/Latin 12x16 font: 16 row words per glyph, pixels in bits 0-11 (bit 0 the\n"
-        << "// rightmost column), the advance width in bits 12-19 of row 0, the measuring width in rows 1-15.\n"
+        << "// rightmost column), the advance width in bits 12-19 of row 0, the measuring width in rows "
+           "1-15.\n"
         << "#include \"fonts.h\"\n\n"
         << "extern \"C\" constexpr uint32_t font12x16[183][16] = {\n";
     for (int index = 0; index < kGlyphCount; ++index) {
@@ -545,7 +552,8 @@ inline std::string write_joining_table(const JoiningTable& table, const std::str
         out << "},  // " << kFirstJoiningCode + n << (row.serves.empty() ? "" : ": " + row.serves) << "\n";
     }
     out << "};\n\n"
-        << "static_assert(sizeof FAmap / sizeof FAmap[0] == 237 - 188 + 1, \"one row per code 188 to 237\");\n\n"
+        << "static_assert(sizeof FAmap / sizeof FAmap[0] == 237 - 188 + 1, \"one row per code 188 to "
+           "237\");\n\n"
         << "namespace {\n\n"
         << "// Only 1 counts as a set flag, so the flags are kept to 0 and 1.\n"
         << "constexpr bool flags_are_bits() {\n"
