@@ -70,14 +70,16 @@ def from_hex_rows(values, width):
 
 
 def remap(src, width, row_map, left):
-    """Destination row d takes source row row_map[d] (None: blank), moved `left` columns right."""
+    """Destination row d takes source row row_map[d] (None: blank; a tuple: those rows merged),
+    moved `left` columns right."""
     out = blank(width, len(row_map))
     for d, s in enumerate(row_map):
         if s is None:
             continue
-        for c, v in enumerate(src[s]):
-            if v:
-                out[d][c + left] = 1
+        for r in s if isinstance(s, tuple) else (s,):
+            for c, v in enumerate(src[r]):
+                if v:
+                    out[d][c + left] = 1
     return out
 
 
@@ -287,14 +289,15 @@ def font_1206(glyphs):
 
 
 # Terminus 8x16: capitals on rows 2-11, descenders to row 14. Here: capitals on rows 3-13
-# (row 7 doubled), descenders to row 15 (the row just below the baseline left out).
-ROW_MAP_16 = [None] + list(range(0, 8)) + [7] + list(range(8, 12)) + [13, 14]
+# (row 9 doubled), descenders to row 15 (the two rows below the baseline merged).
+ROW_MAP_16 = [None] + list(range(0, 10)) + [9] + list(range(10, 12)) + [(12, 13), 14]
 assert len(ROW_MAP_16) == 16
 
 
 def font_1608(glyphs):
     out = {code: remap(glyphs[code], 8, ROW_MAP_16, 0) for code in range(0x20, 0x7F)}
     out[0x41] = from_hex_rows(A_1608, 8)
+    out[ord("Q")][14] = [0] * 8  # the tail stays inside the capital rows
     out[ord("|")] = vbar(8, 16, 3, 3, 0, 15)
     return out
 
