@@ -1,0 +1,319 @@
+// The glyph rasteriser through the simulated panel: brush patterns and their write order,
+// scaling, italic, highlight, the line break and the vertical wrap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "board_fixture.h"
+#include "lcd.h"
+
+namespace {
+
+using testing_support::ScreenPoint;
+
+constexpr std::uint16_t kInk = 0xF800;
+constexpr std::uint16_t kPaper = 0x0000;
+constexpr std::uint16_t kHighlight = 0x07E0;
+constexpr char kIsolatedAlef = static_cast<char>(154);  // advance 3, a stroke in column 0, rows 3-10
+
+struct Offset {
+    int dx, dy;
+};
+
+// Each effect's pixels for one glyph pixel, in the order they must be written.
+const std::vector<Offset> kPatterns[] = {
+    {},  // effect 0: the size x size block, see block()
+    {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}},
+    {{0, 0}, {0, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, 2}},
+    {{0, 0}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}},
+    {{0, 0}, {0, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {2, 1}, {-1, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}},
+    {{0, 0}, {0, 1}, {1, 0}, {1, 1}},
+};
+
+std::vector<Offset> block(int size) {
+    std::vector<Offset> out;
+    for (int k = 0; k < size; ++k)
+        for (int l = 0; l < size; ++l) out.push_back({k, l});
+    return out;
+}
+
+std::vector<Offset> pattern(int effect_code, int size) { return effect_code == 0 ? block(size) : kPatterns[effect_code]; }
+
+class Rasteriser : public testing_support::BoardTest {
+protected:
+    void SetUp() override {
+        bring_up();
+        paint_gram(kPaper);
+        tftlcd_set_font_color(kInk);
+        tftlcd_text_highlight_color(kHighlight);
+        tftlcd_text_highlight_off();
+        tftlcd_italic_off();
+        tftlcd_font_effect(0);
+        tftlcd_goto_xy(0, 0);
+        start_log();
+    }
+
+    // The writes of one glyph drawn fresh at the pen (x_font, y_font).
+    std::vector<ScreenPoint> draw(char glyph, int size, int x, int y) {
+        panel().clear_log();
+        x_font = x;
+        y_font = y;
+        tftlcd_put_bold_char(glyph, size);
+        return screen_writes();
+    }
+
+    // Ink pixels (row, column) of a glyph, read from the font table.
+    static std::vector<std::pair<int, int>> ink_of(int glyph) {
+        std::vector<std::pair<int, int>> out;
+        const int width = static_cast<int>((font12x16[glyph][0] >> 12) & 0xFF);
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < width; ++c)
+                if ((font12x16[glyph][r] >> c) & 1u) out.emplace_back(r, c);
+        return out;
+    }
+};
+
+TEST_F(Rasteriser, IsolatedAlefAtSizeOneIsAStrokeInColumn317) {
+    const auto writes = draw(kIsolatedAlef, 1, 0, 0);
+    std::vector<ScreenPoint> expected;
+    for (int y = 3; y <= 10; ++y) expected.push_back({317, y});
+    EXPECT_EQ(writes, expected);
+    EXPECT_EQ(x_font, 3);
+    EXPECT_EQ(y_font, 0);
+}
+
+TEST_F(Rasteriser, EveryEffectWritesItsPatternAtEveryInkPixelInOrder) {
+    // Glyph 154 has one ink pixel per row, column 0 of rows 3-10, so the writes are the
+    // pattern at each anchor (317, y + s * row), top row first.
+    const int y0 = 40;
+    for (int effect_code = 0; effect_code <= 5; ++effect_code) {
+        for (int size = 1; size <= 3; ++size) {
+            tftlcd_font_effect(effect_code);
+            std::vector<ScreenPoint> expected;
+            for (int r = 3; r <= 10; ++r)
+                for (const Offset& o : pattern(effect_code, size)) expected.push_back({317 + o.dx, y0 + size * r + o.dy});
+            EXPECT_EQ(draw(kIsolatedAlef, size, 0, y0), expected) << "effect " << effect_code << " size " << size;
+            EXPECT_EQ(x_font, 3 * size) << "effect " << effect_code << " size " << size;
+        }
+    }
+}
+
+TEST_F(Rasteriser, AnchorsStepBySizeFromTheRightmostColumn) {
+    // The letter A (rows 2-11, 7 columns of ink) at effect 0: each ink pixel (r, c) is the
+    // size x size block whose top left is (317 - x_font - s c, y_font + s r).
+    for (int size = 1; size <= 3; ++size) {
+        std::set<std::pair<int, int>> expected;
+        for (auto [r, c] : ink_of('A'))
+            for (int k = 0; k < size; ++k)
+                for (int l = 0; l < size; ++l) expected.insert({317 - 20 - size * c + k, 30 + size * r + l});
+        std::set<std::pair<int, int>> got;
+        for (const ScreenPoint& p : draw('A', size, 20, 30)) got.insert({p.x, p.y});
+        EXPECT_EQ(got, expected) << "size " << size;
+        EXPECT_EQ(x_font, 20 + 8 * size);
+    }
+}
+
+TEST_F(Rasteriser, SizeTwoAlefCoversTwoColumnsAndRowsSixToTwentyOne) {
+    draw(kIsolatedAlef, 2, 0, 0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 310; x < 320; ++x) {
+            const bool ink = (x == 317 || x == 318) && y >= 6 && y <= 21;
+            EXPECT_EQ(panel().screen(x, y), ink ? kInk : kPaper) << x << "," << y;
+        }
+    EXPECT_EQ(x_font, 6);
+}
+
+TEST_F(Rasteriser, EffectFiveAtSizeTwoCoversWhatEffectZeroDoes) {
+    auto as_set = [](const std::vector<ScreenPoint>& v) {
+        std::set<std::pair<int, int>> s;
+        for (const ScreenPoint& p : v) s.insert({p.x, p.y});
+        return s;
+    };
+    tftlcd_font_effect(0);
+    const auto plain = as_set(draw('A', 2, 40, 40));
+    tftlcd_font_effect(5);
+    EXPECT_EQ(as_set(draw('A', 2, 40, 40)), plain);
+}
+
+TEST_F(Rasteriser, EffectTwoOnTheBottomRowReachesTwoBelowIt) {
+    // Any glyph with ink on row 15 (a descender).
+    int glyph = -1;
+    for (int g = 0; g < 183 && glyph < 0; ++g)
+        if (font12x16[g][15] & 0xFFF) glyph = g;
+    ASSERT_GE(glyph, 0) << "the font has no ink on row 15";
+    tftlcd_font_effect(2);
+    for (int size = 1; size <= 3; ++size) {
+        int lowest = -1;
+        for (const ScreenPoint& p : draw(static_cast<char>(glyph), size, 0, 100)) lowest = std::max(lowest, p.y);
+        EXPECT_EQ(lowest, 100 + 15 * size + 2) << "size " << size;
+    }
+}
+
+TEST_F(Rasteriser, ItalicShiftsRowsBySevenMinusTheRowWhateverTheSize) {
+    tftlcd_italic_on();
+    for (int size = 1; size <= 2; ++size) {
+        std::vector<ScreenPoint> expected;
+        for (auto [r, c] : ink_of('A'))
+            for (int k = 0; k < size; ++k)
+                for (int l = 0; l < size; ++l) expected.push_back({317 - 50 - size * c + (7 - r) + k, 20 + size * r + l});
+        EXPECT_EQ(draw('A', size, 50, 20), expected) << "size " << size;
+    }
+    // The telling rows: row 3 of the alef moves 4 right, row 7 stays, row 10 moves 3 left.
+    const auto writes = draw(kIsolatedAlef, 1, 10, 0);
+    ASSERT_EQ(writes.size(), 8u);
+    EXPECT_EQ(writes.front(), (ScreenPoint{307 + 4, 3}));
+    EXPECT_EQ(writes[4], (ScreenPoint{307, 7}));
+    EXPECT_EQ(writes.back(), (ScreenPoint{307 - 3, 10}));
+}
+
+TEST_F(Rasteriser, ItalicReachesSevenRightOnRowZeroAndEightLeftOnRowFifteen) {
+    // The highlighted cell makes every row visible: row 0 starts 7 right of upright, row 15
+    // 8 left, at any size.
+    tftlcd_italic_on();
+    tftlcd_text_highlight_on();
+    for (int size = 1; size <= 3; ++size) {
+        const auto writes = draw(' ', size, 100, 10);
+        EXPECT_EQ(writes.front(), (ScreenPoint{217 + 7, 10})) << "size " << size;
+        // Last write: row 15, column 3 (the space is 4 wide), the block's last pixel.
+        EXPECT_EQ(writes.back(), (ScreenPoint{217 - 3 * size - 8 + size - 1, 10 + 15 * size + size - 1}))
+            << "size " << size;
+    }
+}
+
+TEST_F(Rasteriser, HighlightPaintsTheWholeCellIncludingTheBlankAdvance) {
+    tftlcd_text_highlight_on();
+    const auto writes = draw(kIsolatedAlef, 1, 0, 0);
+    EXPECT_EQ(writes.size(), 3u * 16u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 310; x < 320; ++x) {
+            std::uint16_t want = kPaper;
+            if (x >= 315 && x <= 317 && y < 16) want = (x == 317 && y >= 3 && y <= 10) ? kInk : kHighlight;
+            EXPECT_EQ(panel().screen(x, y), want) << x << "," << y;
+        }
+}
+
+TEST_F(Rasteriser, WithHighlightTheLastWrittenPatternWins) {
+    // Effect 1 (plus): the background plus of column 1 covers the ink pixel to its right,
+    // and the ink plus of the next row puts ink back above itself. So in column 317 ink
+    // survives on rows 2-9 only; the right arms (column 318) on rows 3-10 are never covered.
+    tftlcd_font_effect(1);
+    tftlcd_text_highlight_on();
+    const int y0 = 20;
+    draw(kIsolatedAlef, 1, 0, y0);
+    for (int r = -1; r <= 16; ++r) {
+        EXPECT_EQ(panel().screen(317, y0 + r), (r >= 2 && r <= 9) ? kInk : kHighlight) << "row " << r;
+        EXPECT_EQ(panel().screen(318, y0 + r), (r >= 3 && r <= 10) ? kInk : (r >= 0 && r <= 15) ? kHighlight : kPaper)
+            << "row " << r;
+        EXPECT_EQ(panel().screen(316, y0 + r), kHighlight) << "row " << r;
+    }
+}
+
+TEST_F(Rasteriser, WithoutHighlightTheGlyphIsTransparent) {
+    paint_gram(0x1234);
+    draw('A', 2, 0, 0);
+    for (const ScreenPoint& p : screen_writes()) EXPECT_EQ(panel().screen(p.x, p.y), kInk);
+    EXPECT_EQ(pixel_values(), std::vector<std::uint16_t>(screen_writes().size(), kInk));
+}
+
+TEST_F(Rasteriser, PutCharIsBoldCharAtSizeOnePlainUpright) {
+    for (int glyph : {0, 65, 129, 154, 165, 182}) {
+        tftlcd_text_highlight_on();
+        tftlcd_font_effect(0);
+        tftlcd_italic_off();
+        const auto reference = draw(static_cast<char>(glyph), 1, 30, 50);
+        const int after = x_font;
+        // put_char ignores effect and italic.
+        tftlcd_font_effect(4);
+        tftlcd_italic_on();
+        panel().clear_log();
+        x_font = 30;
+        y_font = 50;
+        tftlcd_put_char(static_cast<char>(glyph));
+        EXPECT_EQ(screen_writes(), reference) << glyph;
+        EXPECT_EQ(x_font, after) << glyph;
+    }
+}
+
+TEST_F(Rasteriser, PassingTheLeftEdgeStartsTheNextLineAfterTheGlyph) {
+    struct Case {
+        int x_font, size;
+        bool breaks;
+    };
+    // 'A' advances 8 x size; the line ends once x_font reaches 320.
+    const Case cases[] = {{315, 1, true}, {312, 1, true}, {311, 1, false}, {304, 2, true}, {303, 2, false}};
+    for (const Case& c : cases) {
+        tftlcd_goto_xy(10, 32);
+        const auto writes = draw('A', c.size, c.x_font, 32);
+        EXPECT_FALSE(writes.empty());
+        if (c.breaks) {
+            EXPECT_EQ(x_font, 10) << c.x_font;
+            EXPECT_EQ(y_font, 32 + 16 * c.size) << c.x_font;
+        } else {
+            EXPECT_EQ(x_font, c.x_font + 8 * c.size) << c.x_font;
+            EXPECT_EQ(y_font, 32) << c.x_font;
+        }
+    }
+    // The glyph that crosses the edge is drawn where it was computed, left of column 0.
+    tftlcd_goto_xy(0, 0);
+    const auto writes = draw('A', 1, 315, 0);
+    const bool drawn_at_the_left_edge =
+        std::any_of(writes.begin(), writes.end(), [](const ScreenPoint& p) { return p.x == 2; });
+    EXPECT_TRUE(drawn_at_the_left_edge);
+}
+
+TEST_F(Rasteriser, OnlyAYFontAbove240WrapsToTheTop) {
+    // Spaces have no ink: the pen moves without writing below the screen.
+    tftlcd_goto_xy(0, 224);
+    x_font = 316;
+    tftlcd_put_bold_char(' ', 1);
+    EXPECT_EQ(y_font, 240);
+    EXPECT_EQ(x_font, 0);
+    x_font = 316;
+    tftlcd_put_bold_char(' ', 1);
+    EXPECT_EQ(y_font, 0);
+    // At size 2 from 208: 240 stays, 272 wraps.
+    tftlcd_goto_xy(0, 208);
+    x_font = 312;
+    tftlcd_put_bold_char(' ', 2);
+    EXPECT_EQ(y_font, 240);
+    x_font = 312;
+    tftlcd_put_bold_char(' ', 2);
+    EXPECT_EQ(y_font, 0);
+}
+
+TEST_F(Rasteriser, SizeBelowOneDrawsNothingAndLeavesThePen) {
+    tftlcd_text_highlight_on();
+    for (int size : {0, -1, -1000}) {
+        tftlcd_goto_xy(40, 50);
+        EXPECT_TRUE(draw('A', size, 40, 50).empty()) << size;
+        EXPECT_EQ(x_font, 40) << size;
+        EXPECT_EQ(y_font, 50) << size;
+    }
+}
+
+TEST_F(Rasteriser, IndicesWithoutAGlyphDrawTheSameBoxInAnEightColumnCell) {
+    // Indices 183-255 name no glyph: each draws one substitute box and advances 8 x size.
+    std::vector<ScreenPoint> first;
+    for (int index = 183; index <= 255; ++index) {
+        for (int size = 1; size <= 2; ++size) {
+            const auto writes = draw(static_cast<char>(index), size, 100, 60);
+            ASSERT_FALSE(writes.empty()) << index;
+            for (const ScreenPoint& p : writes) {
+                EXPECT_LE(p.x, 217 + size - 1) << index;
+                EXPECT_GT(p.x, 217 - 8 * size) << index;
+                EXPECT_GE(p.y, 60) << index;
+                EXPECT_LT(p.y, 60 + 16 * size) << index;
+            }
+            EXPECT_EQ(x_font, 100 + 8 * size) << index;
+            if (size == 1) {
+                if (first.empty()) first = writes;
+                EXPECT_EQ(writes, first) << index;
+            }
+        }
+    }
+}
+
+}  // namespace
