@@ -192,13 +192,15 @@ inline Font read_font(const FontSpec& spec, std::string_view text, Problems& pro
                 continue;
             }
             const int expected = spec.first_code + static_cast<int>(font.glyphs.size());
-            if (*code != expected) {
-                problems.add(line_number, "found " + glyph_label(*code) + " where " + glyph_label(expected) +
-                                              (expected > spec.last_code ? " would follow the last code"
-                                                                         : " was expected") +
-                                              " (glyphs come in code order, every code from " +
-                                              hex_code(spec.first_code) + " to " + hex_code(spec.last_code) +
-                                              " once)");
+            if (*code != expected || expected > spec.last_code) {
+                const std::string order = " (glyphs come in code order, every code from " +
+                                          hex_code(spec.first_code) + " to " + hex_code(spec.last_code) + " once)";
+                if (expected > spec.last_code)
+                    problems.add(line_number, "found " + glyph_label(*code) + " after the last code " +
+                                                  hex_code(spec.last_code) + order);
+                else
+                    problems.add(line_number, "found " + glyph_label(*code) + " where " + glyph_label(expected) +
+                                                  " was expected" + order);
                 stopped = true;
                 continue;
             }
