@@ -94,8 +94,10 @@ constexpr VectorTable make_vector_table() {
     return table;
 }
 
-size_t words_between(const uint32_t* begin, const uint32_t* end) {
-    return (reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(begin)) / sizeof(uint32_t);
+// The elements between two linker-script bounds, which C++ sees as unrelated objects.
+template <typename T>
+size_t count_between(const T* begin, const T* end) {
+    return (reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(begin)) / sizeof(T);
 }
 
 // Every unexpected exception stops in a loop of its own, so a debugger or the emulator
@@ -116,17 +118,15 @@ extern "C" {
 void Reset_Handler(void) {
     SystemInit();
 
-    const size_t data_words = words_between(__data_start__, __data_end__);
+    const size_t data_words = count_between<uint32_t>(__data_start__, __data_end__);
     for (size_t i = 0; i < data_words; ++i) {
         __data_start__[i] = __data_load__[i];
     }
-    const size_t bss_words = words_between(__bss_start__, __bss_end__);
+    const size_t bss_words = count_between<uint32_t>(__bss_start__, __bss_end__);
     for (size_t i = 0; i < bss_words; ++i) {
         __bss_start__[i] = 0;
     }
-    const size_t initialisers =
-        (reinterpret_cast<uintptr_t>(__init_array_end__) - reinterpret_cast<uintptr_t>(__init_array_start__)) /
-        sizeof(Handler);
+    const size_t initialisers = count_between<Handler>(__init_array_start__, __init_array_end__);
     for (size_t i = 0; i < initialisers; ++i) {
         __init_array_start__[i]();
     }
