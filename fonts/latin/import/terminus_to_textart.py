@@ -298,6 +298,15 @@ def font_1608(glyphs):
     out = {code: remap(glyphs[code], 8, ROW_MAP_16, 0) for code in range(0x20, 0x7F)}
     out[0x41] = from_hex_rows(A_1608, 8)
     out[ord("Q")][14] = [0] * 8  # the tail stays inside the capital rows
+    # The doubled row 9 leaves these lopsided; redrawn symmetric about their centre.
+    out[ord("+")][11] = [0] * 8
+    out[ord("*")][11] = [0] * 8
+    out[ord("<")] = place(art(".....#..\n....#...\n...#....\n..#.....\n.#......\n..#.....\n...#....\n"
+                              "....#...\n.....#.."), 8, 16, 4, 0)
+    out[ord(">")] = [row[::-1] for row in out[ord("<")]]
+    out[ord(">")] = place([row[1:] + [0] for row in out[ord(">")][4:13]], 8, 16, 4, 0)
+    out[ord("x")][10] = out[ord("x")][9][:]
+    out[ord("x")][11] = out[ord("x")][8][:]
     out[ord("|")] = vbar(8, 16, 3, 3, 0, 15)
     return out
 
