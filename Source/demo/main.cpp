@@ -5,7 +5,7 @@
 // The SAM7X's end of the demo: an endless empty loop. It is a function of its own so that
 // a debugger or the emulator can tell where the demo ends. The empty asm keeps the loop
 // (an endless loop without side effects is not a valid C++ program otherwise).
-extern "C" [[noreturn]] void demo_idle(void) {
+extern "C" [[noreturn, gnu::noinline]] void demo_idle(void) {
     for (;;) {
         __asm__ volatile("");
     }
