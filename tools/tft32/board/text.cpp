@@ -1,0 +1,250 @@
+// `text`: draws UTF-8 texts the way the firmware draws its Persian lines (UTF-16 text,
+// unicode2ascii into lcd_buf, tftlcd_putsf_mix) on the simulated panel and writes the
+// screen as a PNG; --explain lists every glyph the layout drew and where.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "demo.h"
+#include "host.h"
+#include "image.h"
+#include "layout_trace.h"
+#include "lcd.h"
+
+namespace {
+
+constexpr const char* kName = "tft32 text";
+constexpr int kUsageError = 2;
+// lcd_buf has one byte per code unit plus the terminating zero.
+constexpr std::size_t kMaxCodeUnits = sizeof lcd_buf - 1;
+
+struct Options {
+    std::vector<std::string> texts;
+    std::string path;
+    int size = 2;
+    int effect = 0;
+    std::string color = "0x0000";
+    std::string background = "0xFFFF";
+    bool italic = false;
+    std::string highlight;  // empty: off
+    bool fa_digits = false;
+    std::string at;         // "X,Y"; empty: the pen as at start-up
+    int scale = 2;
+    std::string controller = "9325";
+    bool explain = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// "0x07FF" or "2047": an RGB565 colour.
+std::optional<std::uint16_t> parse_color(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+    if (*end != '\0' || end == text.c_str() + (hex ? 2 : 0) || value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::optional<std::pair<int, int>> parse_point(const std::string& text) {
+    int x = 0, y = 0, consumed = 0;
+    if (std::sscanf(text.c_str(), "%d,%d%n", &x, &y, &consumed) != 2 || consumed != static_cast<int>(text.size()))
+        return std::nullopt;
+    return std::pair{x, y};
+}
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) to code points.
+std::vector<std::uint32_t> decode_utf8(const std::string& text, std::size_t text_number) {
+    std::vector<std::uint32_t> out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    auto invalid = [&](std::size_t at) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "text %zu: invalid UTF-8 at byte offset %zu (byte 0x%02X)", text_number, at,
+                      s[at]);
+        return UsageError{buf};
+    };
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char lead = s[i];
+        int extra;
+        std::uint32_t cp, min;
+        if (lead < 0x80) {
+            extra = 0, cp = lead, min = 0;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1, cp = lead & 0x1F, min = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2, cp = lead & 0x0F, min = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3, cp = lead & 0x07, min = 0x10000;
+        } else {
+            throw invalid(i);
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) throw invalid(i + k < n ? i + k : i);
+            cp = cp << 6 | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw invalid(i);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// The firmware's input form: UTF-16 code units low byte first, then a zero unit.
+std::vector<unsigned char> to_utf16le(const std::string& text, std::size_t text_number) {
+    const std::vector<std::uint32_t> points = decode_utf8(text, text_number);
+    std::vector<unsigned char> out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::uint32_t cp = points[i];
+        if (cp > 0xFFFF) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "text %zu: U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
+                          "texts hold only 16-bit code units",
+                          text_number, static_cast<unsigned>(cp), i + 1);
+            throw UsageError{buf};
+        }
+        if ((cp & 0xFF) == 0 && cp != 0) {
+            std::fprintf(stderr, "%s: warning: text %zu: U+%04X (character %zu) has a zero low byte; the conversion "
+                                 "ends the text there\n",
+                         kName, text_number, static_cast<unsigned>(cp), i + 1);
+        }
+        out.push_back(static_cast<unsigned char>(cp & 0xFF));
+        out.push_back(static_cast<unsigned char>(cp >> 8));
+    }
+    if (points.size() > kMaxCodeUnits) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "text %zu is %zu code units long; the conversion buffer lcd_buf (%zu bytes) holds at most %zu",
+                      text_number, points.size(), sizeof lcd_buf, kMaxCodeUnits);
+        throw UsageError{buf};
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+const char* form_name(persian::GlyphForm form) {
+    switch (form) {
+        case persian::GlyphForm::isolated: return "isolated";
+        case persian::GlyphForm::initial: return "initial";
+        case persian::GlyphForm::final: return "final";
+        case persian::GlyphForm::medial: return "medial";
+        case persian::GlyphForm::latin: return "Latin";
+        case persian::GlyphForm::space: return "space";
+        case persian::GlyphForm::digit: return "digit";
+    }
+    return "?";
+}
+
+void print_trace(const persian::GlyphTrace& t, void*) {
+    std::printf("  glyph %3d  from 0x%02X  %-8s  x_font %4d  y_font %4d%s\n", t.glyph, t.source_byte,
+                form_name(t.form), t.x_font, t.y_font, t.glyph >= 183 ? "  (no glyph in the font: box)" : "");
+}
+
+// Removes the trace hook however the drawing ends.
+struct TraceInstalled {
+    explicit TraceInstalled(bool on) {
+        if (on) persian::set_glyph_trace(&print_trace, nullptr);
+    }
+    ~TraceInstalled() { persian::set_glyph_trace(nullptr, nullptr); }
+    TraceInstalled(const TraceInstalled&) = delete;
+    TraceInstalled& operator=(const TraceInstalled&) = delete;
+};
+
+int run(const Options& options) {
+    try {
+        sim::panel::ControllerChoice choice;
+        if (!sim::panel::ControllerChoice::parse(options.controller, choice))
+            throw UsageError{"unknown controller '" + options.controller + "' (try 9325, 9328, 9320, 9300, 8989, 8999, 9919, none)"};
+        const auto ink = parse_color(options.color);
+        if (!ink) throw UsageError{"--color: '" + options.color + "' is no RGB565 colour (0x0000-0xFFFF)"};
+        const auto paper = parse_color(options.background);
+        if (!paper) throw UsageError{"--background: '" + options.background + "' is no RGB565 colour (0x0000-0xFFFF)"};
+        std::optional<std::uint16_t> marker;
+        if (!options.highlight.empty()) {
+            marker = parse_color(options.highlight);
+            if (!marker) throw UsageError{"--highlight: '" + options.highlight + "' is no RGB565 colour (0x0000-0xFFFF)"};
+        }
+        std::optional<std::pair<int, int>> pen;
+        if (!options.at.empty()) {
+            pen = parse_point(options.at);
+            if (!pen) throw UsageError{"--at: '" + options.at + "' is not X,Y"};
+        }
+        // Every text is checked before anything is drawn.
+        std::vector<std::vector<unsigned char>> utf16;
+        for (std::size_t i = 0; i < options.texts.size(); ++i) utf16.push_back(to_utf16le(options.texts[i], i + 1));
+
+        sim::Machine machine(host_board(), choice);
+        sim::CurrentMachine current(machine);
+        host_platform_startup();
+#if defined(family_lpc17xx)
+        Delay_init();
+#endif
+        LCD_Init();
+        tftlcd_fill(*paper);
+        tftlcd_set_font_color(*ink);
+        tftlcd_font_effect(options.effect);
+        if (options.italic) tftlcd_italic_on(); else tftlcd_italic_off();
+        if (marker) {
+            tftlcd_text_highlight_color(*marker);
+            tftlcd_text_highlight_on();
+        } else {
+            tftlcd_text_highlight_off();
+        }
+        if (options.fa_digits) tftlcd_fa_num(); else tftlcd_en_num();
+        if (pen) tftlcd_goto_xy(pen->first, pen->second);
+
+        const TraceInstalled trace(options.explain);
+        for (std::size_t i = 0; i < utf16.size(); ++i) {
+            unicode2ascii(reinterpret_cast<char*>(utf16[i].data()), lcd_buf);
+            if (options.explain) {
+                std::printf("text %zu: single-byte text", i + 1);
+                for (const char* p = lcd_buf; *p != 0; ++p) std::printf(" %02X", static_cast<unsigned char>(*p));
+                std::printf("; pen x_font %d, y_font %d\n", x_font, y_font);
+            }
+            tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>(lcd_buf), options.size);
+        }
+        if (options.explain) std::printf("pen after: x_font %d, y_font %d\n", x_font, y_font);
+
+        std::string error;
+        const sim::output::Image picture = sim::output::scaled(sim::output::screen_image(machine.panel()), options.scale);
+        if (!sim::output::write_png(options.path, picture, error)) {
+            std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
+        return kUsageError;
+    }
+}
+
+tft32::RegisterCommand registration{
+    {"text", "draw UTF-8 texts through the Persian text engine to a PNG",
+     [](CLI::App& sub) {
+         auto o = std::make_shared<Options>();
+         sub.add_option("texts", o->texts, "texts in UTF-8, drawn one after another from the pen")->required();
+         sub.add_option("-o,--output", o->path, "PNG file to write")->required();
+         sub.add_option("--size", o->size, "scale factor of the glyphs (default 2)")->check(CLI::Range(1, 15));
+         sub.add_option("--effect", o->effect, "brush effect 0-5 (default 0)")->check(CLI::Range(0, 5));
+         sub.add_option("--color", o->color, "ink, RGB565 such as 0x07FF (default 0x0000)");
+         sub.add_option("--background", o->background, "screen fill before drawing, RGB565 (default 0xFFFF)");
+         sub.add_flag("--italic", o->italic, "slant the glyphs");
+         sub.add_option("--highlight", o->highlight, "paint each glyph's cell in this RGB565 colour");
+         sub.add_flag("--fa-digits", o->fa_digits, "draw ASCII digits as Persian digits");
+         sub.add_option("--at", o->at, "place the pen first, as tftlcd_goto_xy X,Y (X counts leftwards from the right)");
+         sub.add_option("--scale", o->scale, "pixels per screen pixel in the PNG (default 2)")->check(CLI::Range(1, 8));
+         sub.add_option("--controller", o->controller, "controller code: 9325 9328 9320 9300 8989 8999 9919 none");
+         sub.add_flag("--explain", o->explain, "print every glyph drawn: index, source byte, form, pen before it");
+         return std::function<int()>([o] { return run(*o); });
+     }}};
+
+}  // namespace
