@@ -66,6 +66,6 @@ constexpr bool flags_are_bits() {
         if (row[4] > 1 || row[5] > 1) return false;
     return true;
 }
-static_assert(flags_are_bits());
+static_assert(flags_are_bits(), "joining flags are 0 or 1");
 
 }  // namespace

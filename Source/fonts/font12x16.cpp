@@ -372,6 +372,8 @@ extern "C" constexpr uint32_t font12x16[183][16] = {
     {0x9000, 0x9000, 0x9000, 0x9000, 0x9000, 0x9000, 0x9000, 0x9004, 0x910A, 0x9108, 0x9104, 0x9102, 0x9082, 0x907E, 0x9000, 0x9000},
 };
 
+static_assert(sizeof font12x16 == 183 * 16 * sizeof(uint32_t), "183 glyphs of 16 row words");
+
 namespace {
 
 constexpr uint32_t advance_width(int glyph) { return font12x16[glyph][0] >> 12 & 0xFF; }
@@ -390,7 +392,7 @@ constexpr bool widths_are_sound() {
     }
     return true;
 }
-static_assert(widths_are_sound());
+static_assert(widths_are_sound(), "widths 1 to 12, one measuring width per glyph");
 
 // No ink at or beyond the measuring width: the blank advance columns stay blank.
 constexpr bool ink_within_measure() {
@@ -399,7 +401,7 @@ constexpr bool ink_within_measure() {
             if ((font12x16[g][r] & 0xFFF) >> measuring_width(g)) return false;
     return true;
 }
-static_assert(ink_within_measure());
+static_assert(ink_within_measure(), "no ink at or beyond the measuring width");
 
 // The fixed-cell text reads ASCII glyphs as 8-pixel rows: they are 8 wide, the space 4.
 constexpr bool ascii_cells() {
@@ -409,6 +411,6 @@ constexpr bool ascii_cells() {
         if (font12x16[32][r] != 0x4000) return false;
     return true;
 }
-static_assert(ascii_cells());
+static_assert(ascii_cells(), "ASCII glyphs 8 wide, the space blank and 4 wide");
 
 }  // namespace

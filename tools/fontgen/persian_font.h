@@ -500,6 +500,7 @@ inline std::string write_font_table(const Font& font, const std::string& source_
         out << "},\n";
     }
     out << "};\n\n"
+        << "static_assert(sizeof font12x16 == 183 * 16 * sizeof(uint32_t), \"183 glyphs of 16 row words\");\n\n"
         << "namespace {\n\n"
         << "constexpr uint32_t advance_width(int glyph) { return font12x16[glyph][0] >> 12 & 0xFF; }\n"
         << "constexpr uint32_t measuring_width(int glyph) { return font12x16[glyph][1] >> 12 & 0xFF; }\n\n"
@@ -516,7 +517,7 @@ inline std::string write_font_table(const Font& font, const std::string& source_
         << "    }\n"
         << "    return true;\n"
         << "}\n"
-        << "static_assert(widths_are_sound());\n\n"
+        << "static_assert(widths_are_sound(), \"widths 1 to 12, one measuring width per glyph\");\n\n"
         << "// No ink at or beyond the measuring width: the blank advance columns stay blank.\n"
         << "constexpr bool ink_within_measure() {\n"
         << "    for (int g = 0; g < 183; ++g)\n"
@@ -524,7 +525,7 @@ inline std::string write_font_table(const Font& font, const std::string& source_
         << "            if ((font12x16[g][r] & 0xFFF) >> measuring_width(g)) return false;\n"
         << "    return true;\n"
         << "}\n"
-        << "static_assert(ink_within_measure());\n\n"
+        << "static_assert(ink_within_measure(), \"no ink at or beyond the measuring width\");\n\n"
         << "// The fixed-cell text reads ASCII glyphs as 8-pixel rows: they are 8 wide, the space 4.\n"
         << "constexpr bool ascii_cells() {\n"
         << "    for (int g = 33; g <= 126; ++g)\n"
@@ -533,7 +534,7 @@ inline std::string write_font_table(const Font& font, const std::string& source_
         << "        if (font12x16[32][r] != 0x4000) return false;\n"
         << "    return true;\n"
         << "}\n"
-        << "static_assert(ascii_cells());\n\n"
+        << "static_assert(ascii_cells(), \"ASCII glyphs 8 wide, the space blank and 4 wide\");\n\n"
         << "}  // namespace\n";
     return out.str();
 }
@@ -561,7 +562,7 @@ inline std::string write_joining_table(const JoiningTable& table, const std::str
         << "        if (row[4] > 1 || row[5] > 1) return false;\n"
         << "    return true;\n"
         << "}\n"
-        << "static_assert(flags_are_bits());\n\n"
+        << "static_assert(flags_are_bits(), \"joining flags are 0 or 1\");\n\n"
         << "}  // namespace\n";
     return out.str();
 }
