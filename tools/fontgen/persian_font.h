@@ -35,7 +35,7 @@ enum class Kind { Letter, Digit, Punctuation, Space, Ascii };
 // letter after it needs ink at its leftmost measured column.
 enum class Joins { None, Right, Left, Both };
 
-struct GlyphSpec {
+struct InventoryEntry {
     std::string name;
     int advance = 0;
     int measure = 0;
@@ -45,9 +45,9 @@ struct GlyphSpec {
 
 // The glyph inventory: index, content and both widths. The line layout breaks lines and
 // moves the pen by these widths, so a source cannot change them.
-inline const std::array<GlyphSpec, kGlyphCount>& inventory() {
-    static const std::array<GlyphSpec, kGlyphCount> table = [] {
-        std::array<GlyphSpec, kGlyphCount> t{};
+inline const std::array<InventoryEntry, kGlyphCount>& inventory() {
+    static const std::array<InventoryEntry, kGlyphCount> table = [] {
+        std::array<InventoryEntry, kGlyphCount> t{};
         auto letter = [&](int index, const char* name, int advance, int measure, Joins joins) {
             t[index] = {name, advance, measure, Kind::Letter, joins};
         };
@@ -353,23 +353,23 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
 
 // The rules every glyph keeps; each broken rule is one problem naming the glyph.
 inline void check_glyphs(const Font& font, Problems& problems) {
-    const auto& specs = inventory();
+    const auto& entries = inventory();
     for (int index = 0; index < kGlyphCount; ++index) {
         const Glyph& glyph = font[index];
-        const GlyphSpec& spec = specs[index];
+        const InventoryEntry& entry = entries[index];
         const std::string label = glyph_label(index);
         if (!glyph.present) {
             problems.add(0, label + ": is missing");
             continue;
         }
         const int line = glyph.line;
-        if (glyph.name != spec.name)
+        if (glyph.name != entry.name)
             problems.add(line, "glyph " + std::to_string(index) + ": content name '" + glyph.name +
-                                   "' differs from the inventory's '" + spec.name + "'");
-        if (glyph.advance != spec.advance || glyph.measure != spec.measure) {
+                                   "' differs from the inventory's '" + entry.name + "'");
+        if (glyph.advance != entry.advance || glyph.measure != entry.measure) {
             problems.add(line, label + ": width " + std::to_string(glyph.advance) + "/" +
                                    std::to_string(glyph.measure) + " differs from the inventory's " +
-                                   std::to_string(spec.advance) + "/" + std::to_string(spec.measure));
+                                   std::to_string(entry.advance) + "/" + std::to_string(entry.measure));
             continue;  // the column rules below are stated against the inventory's widths
         }
         for (int row = 0; row < kRows; ++row)
@@ -383,7 +383,7 @@ inline void check_glyphs(const Font& font, Problems& problems) {
                 }
         bool inked = false;
         for (std::uint16_t bits : glyph.ink) inked = inked || bits != 0;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case Kind::Space:
                 if (inked) problems.add(line, label + ": has ink; the space is blank");
                 break;
@@ -406,8 +406,8 @@ inline void check_glyphs(const Font& font, Problems& problems) {
                     problems.add(line, label + ": no ink on row 10, where Persian letters stand");
                     break;
                 }
-                const bool right = spec.joins == Joins::Right || spec.joins == Joins::Both;
-                const bool left = spec.joins == Joins::Left || spec.joins == Joins::Both;
+                const bool right = entry.joins == Joins::Right || entry.joins == Joins::Both;
+                const bool left = entry.joins == Joins::Left || entry.joins == Joins::Both;
                 if (right && !glyph.at(kBaselineRow, 0))
                     problems.add(line, label + ": joins on its right but row 10 has no ink at column 0");
                 if (left && !glyph.at(kBaselineRow, glyph.measure - 1))
@@ -419,8 +419,8 @@ inline void check_glyphs(const Font& font, Problems& problems) {
     }
     for (const FixedGlyph& fixed : fixed_glyphs()) {
         const Glyph& glyph = font[fixed.index];
-        if (!glyph.present || glyph.advance != specs[fixed.index].advance ||
-            glyph.measure != specs[fixed.index].measure)
+        if (!glyph.present || glyph.advance != entries[fixed.index].advance ||
+            glyph.measure != entries[fixed.index].measure)
             continue;  // already reported
         for (int row = 0; row < kRows; ++row)
             if (glyph.word(row) != fixed.rows[row]) {
@@ -500,7 +500,8 @@ inline std::string write_font_table(const Font& font, const std::string& source_
         out << "},\n";
     }
     out << "};\n\n"
-        << "static_assert(sizeof font12x16 == 183 * 16 * sizeof(uint32_t), \"183 glyphs of 16 row words\");\n\n"
+        << "static_assert(sizeof font12x16 == 183 * 16 * sizeof(uint32_t), \"183 glyphs of 16 row "
+           "words\");\n\n"
         << "namespace {\n\n"
         << "constexpr uint32_t advance_width(int glyph) { return font12x16[glyph][0] >> 12 & 0xFF; }\n"
         << "constexpr uint32_t measuring_width(int glyph) { return font12x16[glyph][1] >> 12 & 0xFF; }\n\n"
