@@ -207,6 +207,10 @@ TEST_F(Layout, PlacementOfLatinRunsAndLines) {
         {"line advance at size 2 from 192 wraps", {0x0D, 0x0A, 'A'}, 2, 0, 192, false, {{'A', 0, 0}}, 16, 0},
         {"line advance at size 1 from 208", {0x0D, 0x0A, 'A'}, 1, 5, 208, false, {{'A', 5, 224}}, 13, 224},
         {"line advance at size 1 from 224 wraps", {0x0D, 0x0A, 'A'}, 1, 5, 224, false, {{'A', 5, 0}}, 13, 0},
+        {"after a Persian word a run moves whole even if a space would fit exactly; on the new line it breaks at the space",
+         {0xC8, ' ', 'a', 'b', ' ', 'c', 'd'}, 1, 291, 0, false,
+         {{155, 291, 0}, {' ', 299, 0}, {'b', 291, 16}, {'a', 299, 16}, {' ', 291, 32}, {'d', 295, 32}, {'c', 303, 32}},
+         311, 32},
         {"a space is glyph 32, four wide", {' ', ' '}, 3, 0, 0, false, {{32, 0, 0}, {32, 12, 0}}, 24, 0},
     };
     for (const Case& c : cases) {
