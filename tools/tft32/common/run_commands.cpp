@@ -18,7 +18,8 @@ int run_commands(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // CLI11 prints the message (or the help); every usage error exits with 2.
+        return app.exit(e) == 0 ? 0 : 2;
     }
     for (auto& [sub, action] : actions)
         if (sub->parsed()) return action();
