@@ -60,7 +60,7 @@ struct Source {
     }
     Source& set_row(int code, int row, const std::string& pixels) {
         const auto [begin, end] = row_line(code, row);
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "%2d ", row);
         text.replace(begin, end - begin, label + ("|" + pixels + "|"));
         return *this;

@@ -104,7 +104,7 @@ std::vector<unsigned char> to_utf16le(const std::string& text, std::size_t text_
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::uint32_t cp = points[i];
         if (cp > 0xFFFF) {
-            char buf[160];
+            char buf[256];
             std::snprintf(buf, sizeof buf,
                           "text %zu: U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
                           "texts hold only 16-bit code units",
