@@ -110,6 +110,19 @@ TEST_F(Shapes, RoundRectangleFilled) {
     for (int y : {11, 12, 20, 21}) row(y, 11, 29);
     for (int y = 13; y <= 19; ++y) row(y, 10, 30);
     expect_only_drawn(expected, kInk);
+    // The full-width middle band comes first, row by row from the top.
+    const Points pixels = screen_points();
+    ASSERT_GE(pixels.size(), 21u * 5);
+    for (int i = 0; i < 21 * 5; ++i) ASSERT_EQ(pixels[static_cast<std::size_t>(i)], (Point{10 + i % 21, 14 + i / 21}));
+    // Then the first pass's spans, in order: rows 10, 14, 18 and 22.
+    Points first_spans;
+    for (int x = 14; x <= 26; ++x) first_spans.emplace_back(x, 10);
+    for (int x = 10; x <= 30; ++x) first_spans.emplace_back(x, 14);
+    for (int x = 10; x <= 30; ++x) first_spans.emplace_back(x, 18);
+    for (int x = 14; x <= 26; ++x) first_spans.emplace_back(x, 22);
+    ASSERT_GE(pixels.size(), 21u * 5 + first_spans.size());
+    EXPECT_EQ(Points(pixels.begin() + 21 * 5, pixels.begin() + 21 * 5 + static_cast<long>(first_spans.size())),
+              first_spans);
 }
 
 TEST_F(Shapes, RoundRectangleOfRadiusZeroIsThePlainRectangle) {
@@ -156,6 +169,23 @@ TEST_F(Shapes, SmallCircles) {
     }
     ASSERT_EQ(expected.size(), 21u);
     expect_only_drawn(expected, kInk);
+}
+
+// The first pass of the midpoint circle, at offsets (0, radius): the outline's eight
+// pixels and the filled circle's four spans, in their order.
+TEST_F(Shapes, CircleFirstPassOrder) {
+    tftlcd_draw_circle(50, 60, 3, 0, kInk);
+    const Points outline = screen_points();
+    ASSERT_GE(outline.size(), 8u);
+    const Points first_pass = {{50, 63}, {53, 60}, {50, 63}, {47, 60}, {53, 60}, {50, 57}, {50, 57}, {47, 60}};
+    EXPECT_EQ(Points(outline.begin(), outline.begin() + 8), first_pass);
+
+    panel().clear_log();
+    tftlcd_draw_circle(50, 60, 3, 1, kInk);
+    const Points filled = screen_points();
+    const Points spans = lines_of({{50, 63, 50, 63}, {50, 57, 50, 57}, {47, 60, 53, 60}, {47, 60, 53, 60}});
+    ASSERT_GE(filled.size(), spans.size());
+    EXPECT_EQ(Points(filled.begin(), filled.begin() + static_cast<long>(spans.size())), spans);
 }
 
 TEST_F(Shapes, CircleOfRadiusFivePixelCounts) {
@@ -249,14 +279,20 @@ TEST_F(Shapes, EllipseWithoutHeightDrawsNothing) {
 }
 
 TEST_F(Shapes, EllipseSkipsSegmentsWithOffScreenColumns) {
-    tftlcd_draw_elliptic(2, 100, 10, 5, 0, kInk);
-    const Points outline = addressed_screen_points();
-    ASSERT_FALSE(outline.empty());
-    for (const auto& [x, y] : outline) EXPECT_GE(x, 0) << "(" << x << ", " << y << ")";
-    // Every left segment has an end off the screen, so no fill block is drawn either.
-    panel().clear_log();
-    tftlcd_draw_elliptic(2, 100, 10, 5, 1, kInk);
-    EXPECT_EQ(addressed_screen_points(), outline);
+    for (int centre : {2, 317}) {
+        panel().clear_log();
+        tftlcd_draw_elliptic(centre, 100, 10, 5, 0, kInk);
+        const Points outline = addressed_screen_points();
+        ASSERT_FALSE(outline.empty());
+        for (const auto& [x, y] : outline) {
+            EXPECT_GE(x, 0) << "(" << x << ", " << y << ")";
+            EXPECT_LT(x, 320) << "(" << x << ", " << y << ")";
+        }
+        // Every segment on one side has an end off the screen, so no fill block is drawn.
+        panel().clear_log();
+        tftlcd_draw_elliptic(centre, 100, 10, 5, 1, kInk);
+        EXPECT_EQ(addressed_screen_points(), outline) << "centre " << centre;
+    }
 }
 
 // Regressions: boundaries beyond the int range, and a b whose square overflows an int.
