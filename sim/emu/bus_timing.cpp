@@ -1,0 +1,103 @@
+#include "bus_timing.h"
+
+namespace sim::emu {
+
+const char* BusTiming::name(Kind kind) {
+    switch (kind) {
+        case Kind::write_cycle: return "write cycle";
+        case Kind::write_low: return "WR low pulse";
+        case Kind::write_high: return "WR high pulse";
+        case Kind::read_cycle: return "read cycle";
+        case Kind::read_low: return "RD low pulse";
+        case Kind::read_high: return "RD high pulse";
+        case Kind::read_before_data_valid: return "data sampled before valid after RD fell";
+        case Kind::rs_setup_write: return "RS set-up before WR";
+        case Kind::rs_setup_read: return "RS set-up before RD";
+        case Kind::data_setup: return "data set-up before WR rises";
+        case Kind::data_hold: return "data hold after WR rises";
+    }
+    return "?";
+}
+
+BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits) : hz_(core_clock_hz), limits_(limits) {
+    for (int i = 0; i < kKinds; ++i) found_[static_cast<std::size_t>(i)].kind = static_cast<Kind>(i);
+}
+
+std::uint64_t BusTiming::ps(std::uint64_t cycle) const {
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(cycle) * 1000000000000ull / hz_);
+}
+
+void BusTiming::check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit) {
+    if (since == kNever || now < since) return;
+    const std::uint64_t interval = now - since;
+    if (interval >= limit) return;
+    Violation& v = found_[static_cast<std::size_t>(kind)];
+    if (v.count++ == 0) {
+        v.first_pc = pc_;
+        v.first_ps = now;
+        v.limit_ps = limit;
+    }
+    if (interval < v.worst_ps) v.worst_ps = interval;
+}
+
+void BusTiming::on_pins(const panel::BusPins& pins, std::uint64_t cycle) {
+    const std::uint64_t now = ps(cycle);
+    if (!have_last_) {
+        last_ = pins;
+        have_last_ = true;
+        return;
+    }
+    const bool selected = !pins.cs && pins.rst;
+    const bool data_moved = (pins.data & pins.mcu_drive_mask) != (last_.data & last_.mcu_drive_mask) ||
+                            pins.mcu_drive_mask != last_.mcu_drive_mask;
+    if (data_moved) {
+        // Hold is measured from the last WR rising edge to the first change after it.
+        if (hold_pending_) check(Kind::data_hold, wr_rose_, now, limits_.data_hold);
+        hold_pending_ = false;
+        data_changed_ = now;
+    }
+    if (pins.rs != last_.rs) rs_changed_ = now;
+
+    if (pins.wr != last_.wr && selected) {
+        if (!pins.wr) {  // falling edge: a write cycle starts
+            check(Kind::write_cycle, wr_fell_, now, limits_.write_cycle);
+            check(Kind::write_high, wr_rose_, now, limits_.write_high);
+            check(Kind::rs_setup_write, rs_changed_, now, limits_.rs_setup_write);
+            wr_fell_ = now;
+        } else {  // rising edge: the controller takes the data
+            check(Kind::write_low, wr_fell_, now, limits_.write_low);
+            check(Kind::data_setup, data_changed_, now, limits_.data_setup);
+            wr_rose_ = now;
+            hold_pending_ = true;
+            ++write_strobes_;
+        }
+    }
+    if (pins.rd != last_.rd && selected) {
+        if (!pins.rd) {
+            check(Kind::read_cycle, rd_fell_, now, limits_.read_cycle);
+            check(Kind::read_high, rd_rose_, now, limits_.read_high);
+            check(Kind::rs_setup_read, rs_changed_, now, limits_.rs_setup_read);
+            rd_fell_ = now;
+        } else {
+            check(Kind::read_low, rd_fell_, now, limits_.read_low);
+            rd_rose_ = now;
+            ++read_strobes_;
+        }
+    }
+    last_ = pins;
+}
+
+void BusTiming::on_data_sample(std::uint64_t cycle) {
+    // Only a sample inside a read strobe reads the controller.
+    if (!have_last_ || last_.cs || last_.rd || !last_.rst) return;
+    check(Kind::read_before_data_valid, rd_fell_, ps(cycle), limits_.read_data_valid);
+}
+
+std::vector<BusTiming::Violation> BusTiming::violations() const {
+    std::vector<Violation> out;
+    for (const Violation& v : found_)
+        if (v.count != 0) out.push_back(v);
+    return out;
+}
+
+}  // namespace sim::emu

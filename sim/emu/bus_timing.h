@@ -1,0 +1,84 @@
+// Checks the 8080 bus strobes against the controller's minimum timing, using the
+// timestamps of the virtual clock.
+//
+// Fed with every pin change (Machine::on_bus) and with every sample of the data lines by
+// the MCU; the emulator tells it the PC of the instruction that caused each event, so a
+// violation can be traced back to the code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "panel.h"
+
+namespace sim::emu {
+
+// Minimum figures of the 16-bit interface, in picoseconds.
+struct BusTimingLimits {
+    std::uint64_t write_cycle = 100000;
+    std::uint64_t write_low = 50000;
+    std::uint64_t write_high = 50000;
+    std::uint64_t read_cycle = 300000;
+    std::uint64_t read_low = 150000;
+    std::uint64_t read_high = 150000;
+    std::uint64_t read_data_valid = 100000;  // data valid this long after RD falls (maximum)
+    std::uint64_t rs_setup_write = 10000;
+    std::uint64_t rs_setup_read = 5000;
+    std::uint64_t data_setup = 10000;  // before WR rises
+    std::uint64_t data_hold = 15000;   // after WR rises
+};
+
+class BusTiming {
+public:
+    enum class Kind {
+        write_cycle, write_low, write_high, read_cycle, read_low, read_high,
+        read_before_data_valid, rs_setup_write, rs_setup_read, data_setup, data_hold,
+    };
+    static constexpr int kKinds = 11;
+    static const char* name(Kind kind);
+
+    struct Violation {
+        Kind kind;
+        std::uint64_t count = 0;
+        std::uint32_t first_pc = 0;
+        std::uint64_t first_ps = 0;     // virtual time of the first one
+        std::uint64_t worst_ps = ~0ull;  // shortest interval seen
+        std::uint64_t limit_ps = 0;
+    };
+
+    explicit BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits = {});
+
+    // The instruction behind the next events.
+    void set_pc(std::uint32_t pc) { pc_ = pc; }
+    // A pin change at virtual clock `cycle`.
+    void on_pins(const panel::BusPins& pins, std::uint64_t cycle);
+    // The MCU sampled the data lines at `cycle`.
+    void on_data_sample(std::uint64_t cycle);
+
+    std::uint64_t write_strobes() const { return write_strobes_; }
+    std::uint64_t read_strobes() const { return read_strobes_; }
+    // Every kind that occurred at least once.
+    std::vector<Violation> violations() const;
+
+private:
+    static constexpr std::uint64_t kNever = ~0ull;
+    std::uint64_t ps(std::uint64_t cycle) const;
+    void check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit);
+
+    std::uint32_t hz_;
+    BusTimingLimits limits_;
+    std::uint32_t pc_ = 0;
+    panel::BusPins last_{};
+    bool have_last_ = false;
+
+    std::uint64_t wr_fell_ = kNever, wr_rose_ = kNever;
+    std::uint64_t rd_fell_ = kNever, rd_rose_ = kNever;
+    std::uint64_t rs_changed_ = kNever, data_changed_ = kNever;
+    bool hold_pending_ = false;
+    std::uint64_t write_strobes_ = 0, read_strobes_ = 0;
+    std::array<Violation, kKinds> found_{};
+};
+
+}  // namespace sim::emu

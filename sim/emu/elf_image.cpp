@@ -1,0 +1,141 @@
+#include "elf_image.h"
+
+#include <fcntl.h>
+#include <gelf.h>
+#include <libelf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace sim::emu {
+
+namespace {
+
+// The file descriptor and the libelf handle, closed in the right order.
+struct ElfFile {
+    int fd = -1;
+    Elf* elf = nullptr;
+    ~ElfFile() {
+        if (elf) elf_end(elf);
+        if (fd >= 0) close(fd);
+    }
+};
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& error) {
+    if (elf_version(EV_CURRENT) == EV_NONE) {
+        error = "libelf is too old";
+        return std::nullopt;
+    }
+    ElfFile file;
+    file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    file.elf = elf_begin(file.fd, ELF_C_READ, nullptr);
+    if (!file.elf || elf_kind(file.elf) != ELF_K_ELF) {
+        error = path + " is not an ELF file";
+        return std::nullopt;
+    }
+    GElf_Ehdr header;
+    if (!gelf_getehdr(file.elf, &header) || header.e_ident[EI_CLASS] != ELFCLASS32 || header.e_machine != EM_ARM) {
+        error = path + " is not a 32-bit ARM ELF file";
+        return std::nullopt;
+    }
+
+    ElfImage image;
+    image.entry_ = static_cast<std::uint32_t>(header.e_entry);
+
+    size_t header_count = 0;
+    if (elf_getphdrnum(file.elf, &header_count) != 0) {
+        error = path + ": no program headers";
+        return std::nullopt;
+    }
+    size_t file_size = 0;
+    const char* raw = elf_rawfile(file.elf, &file_size);
+    for (size_t i = 0; i < header_count; ++i) {
+        GElf_Phdr ph;
+        if (!gelf_getphdr(file.elf, static_cast<int>(i), &ph) || ph.p_type != PT_LOAD || ph.p_memsz == 0) continue;
+        if (ph.p_offset + ph.p_filesz > file_size || ph.p_filesz > ph.p_memsz) {
+            error = path + ": a segment lies outside the file";
+            return std::nullopt;
+        }
+        Segment segment;
+        segment.address = static_cast<std::uint32_t>(ph.p_paddr);
+        segment.memory_size = static_cast<std::uint32_t>(ph.p_memsz);
+        segment.bytes.assign(raw + ph.p_offset, raw + ph.p_offset + ph.p_filesz);
+        segment.executable = (ph.p_flags & PF_X) != 0;
+        segment.writable = (ph.p_flags & PF_W) != 0;
+        image.segments_.push_back(std::move(segment));
+    }
+
+    Elf_Scn* section = nullptr;
+    while ((section = elf_nextscn(file.elf, section)) != nullptr) {
+        GElf_Shdr sh;
+        if (!gelf_getshdr(section, &sh) || sh.sh_type != SHT_SYMTAB) continue;
+        Elf_Data* data = elf_getdata(section, nullptr);
+        if (!data || sh.sh_entsize == 0) continue;
+        const size_t count = sh.sh_size / sh.sh_entsize;
+        for (size_t i = 0; i < count; ++i) {
+            GElf_Sym sym;
+            if (!gelf_getsym(data, static_cast<int>(i), &sym)) continue;
+            const int type = GELF_ST_TYPE(sym.st_info);
+            if (type != STT_FUNC && type != STT_OBJECT && type != STT_NOTYPE) continue;
+            const char* name = elf_strptr(file.elf, sh.sh_link, sym.st_name);
+            // Skip unnamed entries and the ARM mapping symbols ($a, $t, $d).
+            if (!name || !*name || name[0] == '$') continue;
+            if (sym.st_shndx == SHN_UNDEF) continue;
+            Symbol s;
+            s.name = name;
+            s.function = type == STT_FUNC;
+            s.address = static_cast<std::uint32_t>(sym.st_value) & (s.function ? ~1u : ~0u);
+            s.size = static_cast<std::uint32_t>(sym.st_size);
+            image.symbols_.push_back(std::move(s));
+        }
+    }
+    std::stable_sort(image.symbols_.begin(), image.symbols_.end(),
+                     [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+    return image;
+}
+
+const Symbol* ElfImage::find(const std::string& name) const {
+    for (const Symbol& s : symbols_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::optional<std::uint32_t> ElfImage::address_of(const std::string& name) const {
+    if (const Symbol* s = find(name)) return s->address;
+    return std::nullopt;
+}
+
+const Symbol* ElfImage::containing(std::uint32_t address) const {
+    // Prefer a sized symbol that covers the address; else the nearest function below it.
+    const Symbol* nearest = nullptr;
+    for (const Symbol& s : symbols_) {
+        if (s.address > address) break;
+        if (s.size != 0 && address - s.address < s.size) return &s;
+        if (s.function) nearest = &s;
+    }
+    return nearest;
+}
+
+std::string ElfImage::describe(std::uint32_t address) const {
+    const Symbol* s = containing(address);
+    if (!s) return hex(address);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "+0x%X", address - s->address);
+    return hex(address) + " in " + s->name + (address == s->address ? "" : offset);
+}
+
+}  // namespace sim::emu

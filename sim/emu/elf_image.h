@@ -1,0 +1,49 @@
+// A firmware image read from its ELF file: the bytes to load and the symbol table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::emu {
+
+struct Symbol {
+    std::string name;
+    std::uint32_t address = 0;  // Thumb bit cleared for functions
+    std::uint32_t size = 0;
+    bool function = false;
+};
+
+class ElfImage {
+public:
+    // One loadable segment at its physical (load) address.
+    struct Segment {
+        std::uint32_t address = 0;
+        std::uint32_t memory_size = 0;     // bytes beyond `bytes` are zero
+        std::vector<std::uint8_t> bytes;   // file contents
+        bool executable = false;
+        bool writable = false;
+    };
+
+    // Reads `path`; on failure returns nullopt and says why in `error`.
+    static std::optional<ElfImage> load(const std::string& path, std::string& error);
+
+    const std::vector<Segment>& segments() const { return segments_; }
+    const std::vector<Symbol>& symbols() const { return symbols_; }
+    std::uint32_t entry() const { return entry_; }
+
+    std::optional<std::uint32_t> address_of(const std::string& name) const;
+    const Symbol* find(const std::string& name) const;
+    // The symbol that contains `address` (or the nearest one below it), if any.
+    const Symbol* containing(std::uint32_t address) const;
+    // "delay_ms+0x1c", or "0x00100234" when no symbol covers the address.
+    std::string describe(std::uint32_t address) const;
+
+private:
+    std::vector<Segment> segments_;
+    std::vector<Symbol> symbols_;        // sorted by address
+    std::uint32_t entry_ = 0;
+};
+
+}  // namespace sim::emu

@@ -1,0 +1,89 @@
+// Runs a cross-compiled firmware image instruction by instruction on Unicorn, with the
+// simulated MCU and panel of a sim::Machine on its memory-mapped peripherals.
+//
+// Memory as on the chip: SAM7X flash 256 KB at 0x00100000, mirrored at 0, SRAM 64 KB at
+// 0x00200000; LPC17xx flash 512 KB at 0, SRAM 32 KB at 0x10000000 and the two AHB banks.
+// The MCU models' regions are mapped in whole 4 KB pages. One more page, at
+// kReturnTrap, holds nothing: a function called by call() returns there.
+//
+// Virtual time: every instruction is seen by a code hook (Unicorn 2.0.1 reports the start
+// of the block as the PC inside memory callbacks, so the hook keeps the exact PC and the
+// position in the block); cycles come per block from the cycle model (cycle_model.h). The
+// machine's clock is brought up to date at each block and before each peripheral access.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bus_timing.h"
+#include "elf_image.h"
+#include "machine.h"
+
+namespace sim::emu {
+
+struct Options {
+    bool real_delays = false;  // run delay_ms's loops instead of fast-forwarding them
+    int passes = 1;            // LPC17xx: showcase passes before the run stops
+    std::uint64_t instruction_limit = 20'000'000'000ull;  // a run stops after this many
+};
+
+struct Outcome {
+    enum class Kind { stopped, fault, limit };
+    Kind kind = Kind::stopped;
+    std::string message;  // what happened, with PC and symbol
+    bool ok() const { return kind == Kind::stopped; }
+};
+
+struct StackUse {
+    std::string name;  // "user", "IRQ", "SVC", "main"
+    std::uint32_t start = 0, end = 0;
+    std::uint32_t used = 0;  // bytes from the top down to the deepest word written
+    std::uint32_t size() const { return end - start; }
+};
+
+class Emulator {
+public:
+    static constexpr std::uint32_t kReturnTrap = 0x0FF00000u;
+
+    // Maps the memory, loads the image, paints the stacks and sets the CPU to its reset
+    // state. Returns nullptr with a message if the image does not fit this board.
+    static std::unique_ptr<Emulator> create(Machine& machine, const ElfImage& image, const Options& options,
+                                            std::string& error);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // From reset (or where the last run stopped) to the demo's end: the SAM7X image's
+    // demo_idle, the LPC17xx image's entry into showcase pass `passes + 1`.
+    Outcome run_demo();
+    // Runs on until the entry of the function `symbol`.
+    Outcome run_to(const std::string& symbol);
+    // Calls the function `symbol` with up to four arguments from the current state, on the
+    // current stack, and returns when it returns.
+    Outcome call(const std::string& symbol, std::initializer_list<std::uint32_t> args);
+
+    std::uint64_t instructions() const;
+    std::uint64_t cycles() const;
+    std::uint32_t pc() const;
+    std::optional<std::uint32_t> read_u32(std::uint32_t address) const;
+    std::optional<std::uint32_t> read_symbol_u32(const std::string& symbol) const;
+    // Stack use measured against the paint applied at load.
+    std::vector<StackUse> stack_usage() const;
+
+    BusTiming& bus_timing();
+    // Called at each pin change after the timing check (trace writers).
+    void set_bus_observer(std::function<void(const panel::BusPins& pins, std::uint64_t cycle)> observer);
+
+    struct State;
+
+private:
+    explicit Emulator(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sim::emu
