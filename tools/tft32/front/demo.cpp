@@ -22,7 +22,7 @@ int run(const Options& options) {
     std::vector<sim::output::SheetBoard> sheet;
     for (const std::string& board : options.boards) {
         const int status = tft32::run_board_program(
-            board, {"demo", "--quiet", "--controller", options.controller, "--out", options.out, "--speed",
+            board, {"demo", "--controller", options.controller, "--out", options.out, "--speed",
                     std::to_string(options.speed)});
         if (status != 0) return status;
         sim::output::SheetBoard b;
