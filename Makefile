@@ -34,5 +34,14 @@ golden: host-release
 	build/host-release/tools/tft32/tft32-lpc17xx demo --quiet --no-animation --out tests/golden
 	@echo "References written to tests/golden/; review them with git diff before committing."
 
+# Runs every fuzz harness for FUZZ_SECONDS (default 300) at once, in a clang build of their own
+# (build/fuzz), and reports the executions of each and any finding.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+		-DTFT32_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/fuzz --target fuzz_harnesses -j $(JOBS)
+	tests/fuzz/run_fuzzers.sh --build build/fuzz/tests/fuzz --seconds $(FUZZ_SECONDS) --work build/fuzz/runs
+
 clean:
 	rm -rf build out

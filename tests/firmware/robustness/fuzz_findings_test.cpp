@@ -1,0 +1,159 @@
+// Inputs the fuzz harnesses found undefined behaviour with, kept as regressions: arguments at
+// the ends of their declared types. Shapes this large would run for hours, so each call is cut
+// after a few thousand strobes; what matters is that the arithmetic setting them up and the
+// first steps of their loops stay defined (the sanitizers stop the test otherwise) and that
+// what they draw first is where the shape begins.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board_fixture.h"
+#include "lcd.h"
+#include "robustness_fixture.h"
+
+namespace {
+
+using robustness_test::StrobeCounter;
+using robustness_test::StrobeLimitReached;
+
+constexpr int kInk = 0xF81F;
+// Enough for a few hundred pixels: the start of every shape below.
+constexpr std::uint64_t kStrobeLimit = 4000;
+
+class FarArguments : public testing_support::BoardTest {
+protected:
+    void SetUp() override {
+        bring_up();
+        start_log();
+    }
+
+    // Runs `call`, cut after kStrobeLimit strobes; returns true if it finished by itself.
+    bool run_cut(const std::function<void()>& call) {
+        StrobeCounter counter(machine(), kStrobeLimit);
+        try {
+            call();
+        } catch (const StrobeLimitReached&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The screen columns the tftlcd_ pixel writes addressed, from the vertical address register
+    // (R21h) written before each pixel: the column cut to 16 bits.
+    std::vector<unsigned> addressed_columns() {
+        std::vector<unsigned> out;
+        unsigned vertical = 0;
+        for (const sim::panel::LogEntry& e : log()) {
+            if (e.kind == sim::panel::LogEntry::Kind::register_write && e.reg == 0x21) vertical = e.value;
+            if (e.kind == sim::panel::LogEntry::Kind::pixel_write) out.push_back(vertical);
+        }
+        return out;
+    }
+};
+
+struct Line {
+    const char* name;
+    int x0, y0, x1, y1;
+};
+
+// A line between points further apart than an int can count: its first pixels step from the
+// start toward the end, one column each. Found through tftlcd_draw_rectangle(INT_MIN, INT_MIN,
+// INT_MIN, INT_MIN, 0, colour), whose outline starts with the line (0, 0) to (INT_MIN, 0).
+TEST_F(FarArguments, LinesLongerThanAnIntCanCountStepFromTheirStart) {
+    const Line lines[] = {
+        {"rectangle outline from the clamped corner", 0, 0, INT_MIN, 0},
+        {"from one end of the int range to the other", INT_MAX, 0, INT_MIN, 0},
+        {"doubled difference beyond an int", 0, 0, 1 << 30, 0},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        panel().clear_log();
+        EXPECT_FALSE(run_cut([&] { tftlcd_draw_line(line.x0, line.y0, line.x1, line.y1, kInk); }));
+        const std::vector<unsigned> columns = addressed_columns();
+        ASSERT_GE(columns.size(), 100u);
+        const int step = line.x1 > line.x0 ? 1 : -1;
+        for (std::size_t i = 0; i < 100; ++i) {
+            EXPECT_EQ(columns[i], static_cast<unsigned>(line.x0 + step * static_cast<int>(i)) & 0xFFFFu) << "pixel " << i;
+        }
+    }
+}
+
+TEST_F(FarArguments, RectangleOutlineToTheFarCornerStartsAtTheClampedCorner) {
+    EXPECT_FALSE(run_cut([] { tftlcd_draw_rectangle(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, kInk); }));
+    const std::vector<testing_support::ScreenPoint> points = screen_writes();
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front(), (testing_support::ScreenPoint{0, 0}));
+}
+
+struct Shape {
+    const char* name;
+    std::function<void()> draw;
+};
+
+// Shapes whose set-up arithmetic overflowed an int at these arguments: each must run (cut or
+// not) without undefined behaviour.
+TEST_F(FarArguments, ShapesAtTheEndsOfTheIntRangeStayDefined) {
+    const Shape shapes[] = {
+        {"round rectangle of radius INT_MIN", [] { tftlcd_draw_round_rectangle(0, 0, 100, 100, INT_MIN, 0, kInk); }},
+        {"filled round rectangle of radius INT_MIN",
+         [] { tftlcd_draw_round_rectangle(0, 0, 100, 100, INT_MIN, 1, kInk); }},
+        {"round rectangle whose corner centre passes INT_MAX",
+         [] { tftlcd_draw_round_rectangle(INT_MAX, 0, 0, 0, 1, 0, kInk); }},
+        {"circle of radius INT_MIN", [] { tftlcd_draw_circle(0, 0, INT_MIN, 0, kInk); }},
+        {"filled circle of radius INT_MIN", [] { tftlcd_draw_circle(0, 0, INT_MIN, 1, kInk); }},
+        {"circle centred at INT_MAX", [] { tftlcd_draw_circle(INT_MAX, INT_MAX, 1, 0, kInk); }},
+        {"ellipse whose last row passes INT_MAX", [] { tftlcd_draw_elliptic(0, INT_MAX, 10, 2, 1, kInk); }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        run_cut(shape.draw);
+    }
+}
+
+// The button's middle row, y0 + (y1 - y0) / 2, and its outer frame, one pixel outside x0..x1
+// and y0..y1, overflowed an int at the ends of the range.
+TEST_F(FarArguments, ButtonsAtTheEndsOfTheIntRangeStayDefined) {
+    GTEST_SKIP() << "open: tftlcd_draw_button computes y1 - y0 and x0 - 1 in int (console.cpp)";
+    const Shape buttons[] = {
+        {"button across the whole int range",
+         [] { tftlcd_draw_button(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, const_cast<char*>("OK")); }},
+        {"button whose frame starts left of INT_MIN",
+         [] { tftlcd_draw_button(INT_MIN, 0, 0, 0, kInk, const_cast<char*>("")); }},
+    };
+    for (const Shape& button : buttons) {
+        SCOPED_TRACE(button.name);
+        run_cut(button.draw);
+    }
+}
+
+// An ellipse with b <= 0 has no rows, wherever its centre is; at y0 = b = INT_MIN the row
+// bound y0 + b overflowed.
+TEST_F(FarArguments, EllipseWithoutHeightAtTheEndOfTheIntRangeDrawsNothing) {
+    EXPECT_TRUE(run_cut([] { tftlcd_draw_elliptic(0, INT_MIN, 0, INT_MIN, 1, kInk); }));
+    EXPECT_TRUE(gram_writes().empty());
+}
+
+// A small-font character of a size beyond the fonts' is size / 2 columns wide, but a glyph row
+// has 8 bits: the columns past them are paper. Shifting the row by 32 or more was undefined.
+TEST_F(FarArguments, SmallCharacterWiderThanItsGlyphHasPaperPastTheGlyphsColumns) {
+    GTEST_SKIP() << "open: LCD_ShowChar shifts a glyph row by its column, 32 or more from size 66 (small_text.cpp)";
+    constexpr u8 kSize = 70;  // 35 columns
+    POINT_COLOR = 0x1234;
+    BACK_COLOR = 0xFFFF;
+    LCD_ShowChar(0, 0, 'W', kSize, 0);
+    int ink_past_the_glyph = 0, points = 0;
+    for (const sim::panel::LogEntry& e : log()) {
+        if (e.kind != sim::panel::LogEntry::Kind::pixel_write) continue;
+        ++points;
+        // LCD_ShowChar works in controller coordinates: the column is the horizontal address.
+        if (e.x >= 8 && e.value != BACK_COLOR) ++ink_past_the_glyph;
+    }
+    EXPECT_EQ(points, kSize * (kSize / 2));
+    EXPECT_EQ(ink_past_the_glyph, 0);
+}
+
+}  // namespace

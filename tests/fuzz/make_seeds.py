@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzz corpora (tests/fuzz/corpus/<harness>/seed-*).
+
+The harnesses read their inputs through libFuzzer's FuzzedDataProvider: integers are taken
+from the end of the input, most significant byte first, and byte strings from the front. A
+seed is written here as the list of values the harness takes, in its order, and encoded so.
+"""
+import os
+import sys
+
+INT_MIN, INT_MAX = -(1 << 31), (1 << 31) - 1
+
+
+class Seed:
+    def __init__(self):
+        self.tail = []   # bytes in the order the harness consumes them from the end
+        self.front = b""
+
+    def integral(self, value, lo, hi):
+        """A value of ConsumeIntegralInRange(lo, hi) (and ConsumeIntegral of the full range)."""
+        span = hi - lo
+        offset = value - lo
+        assert 0 <= offset <= span
+        count = 0
+        while count < 8 and (span >> (8 * count)) > 0:
+            count += 1
+        for i in reversed(range(count)):
+            self.tail.append((offset >> (8 * i)) & 0xFF)
+        return self
+
+    def int(self, v): return self.integral(v, INT_MIN, INT_MAX)
+    def uint(self, v): return self.integral(v, 0, (1 << 32) - 1)
+    def u16(self, v): return self.integral(v, 0, 0xFFFF)
+    def u8(self, v): return self.integral(v, 0, 0xFF)
+    def bool(self, v): return self.u8(1 if v else 0)
+
+    def string(self, data):
+        """A ConsumeRandomLengthString: from the front, a backslash and any other byte end it."""
+        self.front += data.replace(b"\\", b"\\\\") + b"\\E"
+        return self
+
+    def text(self, data):
+        self.front = data
+        return self
+
+    def bytes(self):
+        return self.front + bytes(reversed(self.tail))
+
+
+def utf16(text):
+    return text.encode("utf-16-le") + b"\0"
+
+
+# Texts of the demo and a few that reach the layout's corners.
+PERSIAN_TITLE = "\u0646\u0645\u0627\u06cc\u0634 \u0645\u062a\u0646 \u0641\u0627\u0631\u0633\u06cc"
+MIXED = "\u0633\u0644\u0627\u0645 LCD 320x240 \u06f1\u06f2\u06f3 (\u0645\u062a\u0646)"
+
+
+def single_byte(text):
+    # What unicode2ascii makes of the common letters (enough for seeds).
+    table = {0x0627: 0xC7, 0x0633: 0xD3, 0x0644: 0xE1, 0x0645: 0xE3, 0x0646: 0xE4, 0x06CC: 0xED,
+             0x0634: 0xD4, 0x062A: 0xCA, 0x0641: 0xDD, 0x0631: 0xD1}
+    return bytes(table.get(ord(c), ord(c) & 0xFF) for c in text)
+
+
+def text_seeds():
+    yield "convert-title", Seed().bool(True).bool(False).text(utf16(PERSIAN_TITLE))
+    yield "convert-mixed-odd", Seed().bool(True).bool(True).text(utf16(MIXED))
+    yield "convert-no-terminator", Seed().bool(True).bool(False).text("abc".encode("utf-16-le"))
+
+    def layout(name, text, controller=0, x=0, y=0, size=2, color=0xFFFF, ef=0, italic=False,
+               highlight=False, fa=False, direct_effect=None):
+        s = Seed().bool(False).int(controller).int(x).int(y)
+        if size < 1:
+            s.bool(True).integral(size, INT_MIN, 0)
+        else:
+            s.bool(False).integral(size, 1, 8)
+        s.int(color).int(ef)
+        s.bool(direct_effect is not None)
+        if direct_effect is not None:
+            s.int(direct_effect)
+        s.bool(italic).bool(highlight).uint(0x001F).bool(fa)
+        return name, s.text(text)
+
+    yield layout("layout-title", single_byte(PERSIAN_TITLE), x=64, size=3, ef=4)
+    yield layout("layout-mixed-fa-digits", single_byte(MIXED), x=10, y=80, ef=3, fa=True)
+    yield layout("layout-long-persian-run", bytes([0xE3, 0xC7]) * 40, size=1, highlight=True)
+    yield layout("layout-latin-no-break", b"A" * 60 + b" B", x=300, size=1, italic=True)
+    yield layout("layout-cr-lf", b"ab\r\ncd\r\r\xe3\r", y=230, size=1)
+    yield layout("layout-bytes-without-glyph", bytes(range(129, 256)), size=1, ef=5)
+    yield layout("layout-size-zero", b"abc", size=0)
+    yield layout("layout-size-negative", b"abc", size=INT_MIN)
+    yield layout("layout-wild-effect", b"\xe3\xc7 x", size=2, direct_effect=INT_MAX)
+    yield layout("layout-off-screen-pen", b"abc \xe4\xe3", x=-5, y=1000, size=8, controller=6)
+
+
+def drawing_seeds():
+    def ops(name, controller, *operations):
+        s = Seed().u8(controller)
+        for op in operations:
+            op(s)
+        return name, s
+
+    def op(index):
+        return lambda s: s.integral(index, 0, 38)
+
+    def call(index, *args):
+        def add(s):
+            op(index)(s)
+            for kind, value in args:
+                getattr(s, kind)(value)
+        return add
+
+    i = lambda v: ("int", v)
+    u = lambda v: ("uint", v)
+    w = lambda v: ("u16", v)
+    b = lambda v: ("u8", v)
+    yield ops("pixels", 0, call(0, u(10), u(20), i(0xF800)), call(1, i(10), i(20)), call(1, i(-5), i(300)))
+    yield ops("lcd-fill-reversed", 4, call(6, b(10), b(5), w(20), w(30), w(0x07E0)))
+    yield ops("lines", 1, call(7, i(0), i(0), i(100), i(100), i(0x001F)),
+              call(8, i(160), i(120), i(0), i(100), i(45), i(0xFFFF)), call(9, w(0), w(0), w(239), w(319)))
+    yield ops("shapes", 2, call(10, i(70), i(110), i(170), i(250), b(0), i(0x07E0)),
+              call(11, i(10), i(30), i(220), i(110), i(30), b(1), i(0x05FE)),
+              call(12, i(140), i(110), i(90), b(1), i(0x02CF)), call(13, i(150), i(160), i(50), i(100), b(1), i(0x7800)))
+    yield ops("controller-shapes", 5, call(14, b(10), b(100), w(20), w(200)), call(15, b(120), b(50), w(160)))
+    yield ops("bar", 0, call(16, u(120), u(140), u(11), u(21), u(1024)))
+    yield ops("bitmap", 4, call(17, u(10), u(10), u(2), u(2), w(1), w(2), w(3), w(4)))
+    yield ops("picture", 0, call(19, i(0), i(0), w(3), w(2), w(0xF800), w(0x07E0), w(0x001F)))
+    yield ops("grid-text", 6, call(36, w(0x0000), w(0xFFFF)), call(24, u(2), u(3), ("string", b"Hello\x7f\x90")))
+    yield ops("small-text", 0, call(26, b(0), w(0), b(ord("A")), b(16), b(0)),
+              call(27, b(10), b(5), b(12), w(100), ("uint", 12345)))
+    yield ops("console", 3, call(31, i(-1), i(-1)), call(32, b(ord("x")), i(0), i(0xFFFF), i(1)),
+              call(35, i(10), i(10), i(100), i(40), i(0), ("string", b"OK")))
+    yield ops("unknown-controllers", 7, call(7, i(-100), i(-100), i(400), i(300), i(0)))
+    yield ops("no-panel", 8, call(1, i(0), i(0)), call(20, i(0), i(0)))
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    for harness, seeds in (("text", text_seeds()), ("drawing", drawing_seeds())):
+        os.makedirs(os.path.join(root, harness), exist_ok=True)
+        for name, seed in seeds:
+            with open(os.path.join(root, harness, "seed-" + name), "wb") as out:
+                out.write(seed.bytes())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

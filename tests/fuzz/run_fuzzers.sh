@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs fuzz harnesses for a bounded time each, all at once, and reports the executions of each
+# and what it found.
+#
+#   run_fuzzers.sh --build DIR [--seconds N] [--work DIR] [harness ...]
+#
+# DIR holds the harness programs (fuzz_text, fuzz_drawing, fuzz_panel); the default harnesses
+# are all three. Each starts from its committed corpus (tests/fuzz/corpus/<harness>, never
+# written) plus what earlier runs in --work found, and writes any failing input to
+# --work/<harness>/. Exits non-zero if any harness found something or did not run.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build=""
+seconds=300
+work=""
+harnesses=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    --work) work="$2"; shift 2 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    *) harnesses+=("$1"); shift ;;
+  esac
+done
+[ -n "$build" ] || { echo "run_fuzzers: --build DIR is required" >&2; exit 2; }
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(text drawing panel)
+[ -n "$work" ] || work="$build/runs"
+
+# Longest input per harness: enough for a few operations or a long text, short enough that one
+# input stays quick.
+max_len() {
+  case "$1" in
+    text) echo 600 ;;
+    drawing) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+pids=()
+for h in "${harnesses[@]}"; do
+  program="$build/fuzz_$h"
+  [ -x "$program" ] || { echo "run_fuzzers: $program is missing (build the fuzz harnesses first)" >&2; exit 2; }
+  mkdir -p "$work/$h/corpus"
+  rm -f "$work/$h"/crash-* "$work/$h"/timeout-* "$work/$h"/oom-* "$work/$h"/leak-* "$work/$h/log"
+  # A hang is a finding too: -timeout stops any single input that runs longer than 30 s.
+  "$program" "$work/$h/corpus" "$here/corpus/$h" \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$h")" \
+    -print_final_stats=1 -artifact_prefix="$work/$h/" > "$work/$h/log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!harnesses[@]}"; do
+  h="${harnesses[$i]}"
+  rc=0
+  wait "${pids[$i]}" || rc=$?
+  log="$work/$h/log"
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"
+  findings=("$work/$h"/crash-* "$work/$h"/timeout-* "$work/$h"/oom-* "$work/$h"/leak-*)
+  found=()
+  for f in "${findings[@]}"; do [ -e "$f" ] && found+=("$f"); done
+  if [ "$rc" -eq 0 ] && [ ${#found[@]} -eq 0 ]; then
+    printf 'fuzz %-8s %10s executions in %ss (%s/s), no finding\n' "$h" "${runs:-?}" "$seconds" "${rate:-?}"
+  else
+    status=1
+    printf 'fuzz %-8s %10s executions, FAILED (exit %s)\n' "$h" "${runs:-?}" "$rc"
+    for f in "${found[@]}"; do echo "  input: $f"; done
+    # What the harness said about it: the sanitizer's or the property's report.
+    grep -E 'fuzz: |ERROR: |runtime error|SUMMARY|#[0-9]+ 0x' "$log" | grep -v ' in fuzzer::' | head -n 12 | sed 's/^/  /'
+    echo "  log: $log"
+  fi
+done
+exit $status

@@ -1,0 +1,120 @@
+// What the firmware harnesses share: a brought-up simulated board per controller, a strobe
+// budget that turns a run past its bound into a failure, and the bus checks every run ends
+// with.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "host.h"
+#include "lcd.h"
+#include "machine.h"
+
+namespace fuzz {
+
+// Stops the process with a message naming the broken property: what libFuzzer reports as a
+// finding, with the input that caused it.
+[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define FUZZ_CHECK(condition, ...)        \
+    do {                                  \
+        if (!(condition)) {               \
+            ::fuzz::fail(__VA_ARGS__);    \
+        }                                 \
+    } while (0)
+
+// The controllers a harness can draw on: the six the firmware programs, two codes it does
+// not know (one with each address map), and no panel at all.
+inline constexpr int kControllerCount = 9;
+sim::panel::ControllerChoice controller_choice(int index);  // index modulo kControllerCount
+
+// Thrown by the budget when a run whose bound is larger than the harness affords reaches
+// the affordable part: the run is cut there, which is no finding.
+struct RunCut {};
+
+// Counts the write and read strobes the MCU makes (whatever the panel does with them) and
+// acts when a run goes past its limit.
+class StrobeBudget {
+public:
+    // From here on at most `bound` strobes are allowed. A bound above `affordable` is only
+    // run up to `affordable` strobes and then cut (RunCut is thrown); a run that exceeds a
+    // bound within reach is a finding.
+    void arm(std::uint64_t bound, std::uint64_t affordable, const char* what);
+    void disarm() { armed_ = false; }
+    std::uint64_t strobes() const { return strobes_; }
+    void on_pins(const sim::panel::BusPins& pins);
+
+private:
+    bool armed_ = false;
+    bool have_previous_ = false;
+    sim::panel::BusPins previous_;
+    std::uint64_t strobes_ = 0;
+    std::uint64_t limit_ = 0;
+    bool cut_ = false;
+    std::uint64_t bound_ = 0;
+    const char* what_ = "";
+};
+
+// A board of this build's kind with one controller, brought up once by LCD_Init (the
+// controller's pauses make bring-up by far the dearest step) and reused across inputs.
+class Board {
+public:
+    // The board with controller `index` (see controller_choice), installed as current, its
+    // DeviceCode in place, the full window and the horizontal-first entry mode restored and
+    // the firmware's globals at their load values, so that every input starts alike.
+    static Board& prepare(int index);
+    // After a cut run: ends whatever transaction the bus was in (WR, RD and CS back high) and
+    // puts the full window and the entry mode back, as prepare does.
+    void recover_bus();
+
+    sim::Machine& machine() { return *machine_; }
+    sim::panel::Panel& panel() { return machine_->panel(); }
+    const sim::panel::ControllerChoice& choice() const { return choice_; }
+    StrobeBudget& budget() { return budget_; }
+    // True for the controllers LCD_Init programmed (their display came on).
+    bool programmed() const { return programmed_; }
+
+    // The checks after every operation: the bus idle (CS, WR and RD high) and no electrical
+    // fault on it, whatever the arguments were.
+    void check_bus_after(const char* what);
+
+    explicit Board(sim::panel::ControllerChoice choice);
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+private:
+    sim::panel::ControllerChoice choice_;
+    std::unique_ptr<sim::Machine> machine_;
+    std::unique_ptr<sim::CurrentMachine> current_;
+    StrobeBudget budget_;
+    unsigned short device_code_ = 0;
+    bool programmed_ = false;
+};
+
+// Runs `operation` on the board under a strobe budget; returns false if the run was cut.
+template <typename Operation>
+bool run_bounded(Board& board, std::uint64_t bound, std::uint64_t affordable, const char* what, Operation&& operation) {
+    board.budget().arm(bound, affordable, what);
+    try {
+        operation();
+    } catch (const RunCut&) {
+        board.budget().disarm();
+        board.recover_bus();
+        return false;
+    }
+    board.budget().disarm();
+    board.check_bus_after(what);
+    return true;
+}
+
+// Saturating arithmetic for bounds, so that a bound computed from wild arguments never wraps.
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+constexpr std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kUnbounded - b ? kUnbounded : a + b; }
+constexpr std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
+    return (a != 0 && b > kUnbounded / a) ? kUnbounded : a * b;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,179 @@
+// Fuzzes the Persian text path: random UTF-16 into unicode2ascii, and random single-byte texts
+// into tftlcd_putsf_mix under random pen, size, effect, italic, highlight and digit settings.
+//
+// Properties checked beyond the sanitizers:
+// - unicode2ascii writes exactly one non-zero byte per code unit and the terminator, ASCII
+//   units unchanged, and touches nothing outside the exact-size input and output;
+// - the layout terminates and draws every byte of the text exactly once, except a carriage
+//   return and the byte it takes with it;
+// - the pen stays on the screen at every glyph;
+// - the run makes no more bus strobes than its glyphs can cost.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "fuzz_board.h"
+#include "glyphs.h"
+#include "layout_trace.h"
+
+namespace {
+
+using fuzz::Board;
+
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr int kLargestSize = 8;
+// What one input may cost: beyond this many strobes a text is shortened before it runs.
+constexpr std::uint64_t kAffordableStrobes = 50'000;
+// tftlcd_write_pixel: two cursor register writes, an index and a data write.
+constexpr std::uint64_t kStrobesPerPixel = 6;
+
+// ---- unicode2ascii ----
+
+void convert(FuzzedDataProvider& data) {
+    const bool odd_start = data.ConsumeBool();
+    const std::vector<std::uint8_t> bytes = data.ConsumeRemainingBytes<std::uint8_t>();
+    // The text ends at the first code unit whose low byte is 0; without one, a single zero byte
+    // is added (so does a last byte without its pair). The allocation ends right after that
+    // byte: nothing beyond it may be read.
+    std::size_t units = 0;
+    while (2 * units + 1 < bytes.size() && bytes[2 * units] != 0) ++units;
+    const std::size_t length = 2 * units + 1;
+    const std::size_t offset = odd_start ? 1 : 0;
+    std::unique_ptr<char[]> input(new char[offset + length]);
+    for (std::size_t i = 0; i < 2 * units; ++i) input[offset + i] = static_cast<char>(bytes[i]);
+    input[offset + 2 * units] = 0;
+
+    // One byte per code unit plus the terminator, exactly.
+    std::unique_ptr<char[]> output(new char[units + 1]);
+    std::memset(output.get(), 0x5A, units + 1);
+    unicode2ascii(input.get() + offset, output.get());
+
+    FUZZ_CHECK(output[units] == 0, "unicode2ascii did not end the text after %zu units", units);
+    for (std::size_t i = 0; i < units; ++i) {
+        const auto byte = static_cast<std::uint8_t>(output[i]);
+        FUZZ_CHECK(byte != 0, "unicode2ascii ended the text early: unit %zu of %zu became 0", i, units);
+        const std::uint8_t low = bytes[2 * i];
+        const std::uint8_t high = bytes[2 * i + 1];
+        if (high == 0 && low < 0x80) {
+            FUZZ_CHECK(byte == low, "unicode2ascii changed ASCII 0x%02X into 0x%02X", low, byte);
+        }
+    }
+}
+
+// ---- tftlcd_putsf_mix ----
+
+struct Trace {
+    std::vector<std::uint8_t> sources;
+    std::size_t limit = 0;
+};
+
+void record(const persian::GlyphTrace& glyph, void* context) {
+    auto& trace = *static_cast<Trace*>(context);
+    trace.sources.push_back(glyph.source_byte);
+    FUZZ_CHECK(trace.sources.size() <= trace.limit, "the layout drew more glyphs than its text has bytes (%zu)",
+               trace.limit);
+    FUZZ_CHECK(glyph.x_font >= 0 && glyph.x_font < WIDTH && glyph.y_font >= 0 && glyph.y_font <= HEIGHT,
+               "glyph of byte 0x%02X drawn with the pen off the screen at x_font %d, y_font %d", glyph.source_byte,
+               glyph.x_font, glyph.y_font);
+}
+
+// The widest advance any index can have: the font's glyphs and the substitute box.
+int widest_advance() {
+    int widest = 0;
+    for (int index = 0; index < 256; ++index) {
+        widest = std::max(widest, persian::advance_width(persian::glyph_rows(static_cast<std::uint8_t>(index))));
+    }
+    return widest;
+}
+
+// Strobes one glyph may cost: every cell of its 16 rows by its advance, ink or highlight,
+// stamped with the widest brush of the effect.
+std::uint64_t strobes_per_glyph(int size, int drawn_effect) {
+    static const int widest = widest_advance();
+    constexpr std::uint64_t kLargestBrush = 12;
+    const bool block = drawn_effect <= 0 || drawn_effect > 5;
+    const std::uint64_t brush = block ? static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(size) : kLargestBrush;
+    return 16u * static_cast<std::uint64_t>(widest) * brush * kStrobesPerPixel;
+}
+
+// The bytes the layout must draw: the text without each carriage return and the byte after
+// it (the LF of a CR LF), unless that is the end.
+std::vector<std::uint8_t> drawn_bytes(const std::vector<std::uint8_t>& text) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kCarriageReturn) {
+            ++i;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+void lay_out(FuzzedDataProvider& data) {
+    Board& board = Board::prepare(data.ConsumeIntegral<int>());
+
+    const int pen_x = data.ConsumeIntegral<int>();
+    const int pen_y = data.ConsumeIntegral<int>();
+    const int size = data.ConsumeBool() ? data.ConsumeIntegralInRange<int>(INT_MIN, 0)
+                                        : data.ConsumeIntegralInRange<int>(1, kLargestSize);
+    tftlcd_set_font_color(data.ConsumeIntegral<int>());
+    tftlcd_font_effect(data.ConsumeIntegral<int>());
+    // The rasteriser also guards against an effect written straight into the global.
+    if (data.ConsumeBool()) effect = data.ConsumeIntegral<int>();
+    if (data.ConsumeBool()) tftlcd_italic_on(); else tftlcd_italic_off();
+    if (data.ConsumeBool()) tftlcd_text_highlight_on(); else tftlcd_text_highlight_off();
+    tftlcd_text_highlight_color(data.ConsumeIntegral<unsigned int>());
+    if (data.ConsumeBool()) tftlcd_fa_num(); else tftlcd_en_num();
+    tftlcd_goto_xy(pen_x, pen_y);
+
+    // The text: the remaining bytes up to the first zero, shortened to what a run affords.
+    std::vector<std::uint8_t> text = data.ConsumeRemainingBytes<std::uint8_t>();
+    text.erase(std::find(text.begin(), text.end(), 0), text.end());
+    const std::uint64_t per_glyph = size >= 1 ? strobes_per_glyph(size, effect) : 0;
+    if (per_glyph != 0) text.resize(std::min<std::size_t>(text.size(), kAffordableStrobes / per_glyph));
+    std::unique_ptr<unsigned char[]> string(new unsigned char[text.size() + 1]);
+    std::copy(text.begin(), text.end(), string.get());
+    string[text.size()] = 0;
+
+    const int x_font_before = x_font, y_font_before = y_font;
+    Trace trace;
+    trace.limit = text.size();
+    persian::set_glyph_trace(&record, &trace);
+    const std::uint64_t bound = 64 + per_glyph * text.size();
+    fuzz::run_bounded(board, bound, fuzz::kUnbounded, "tftlcd_putsf_mix", [&] { tftlcd_putsf_mix(string.get(), size); });
+    persian::set_glyph_trace(nullptr, nullptr);
+
+    if (size < 1) {
+        FUZZ_CHECK(trace.sources.empty() && board.budget().strobes() == 0, "size %d drew %zu glyphs", size,
+                   trace.sources.size());
+        FUZZ_CHECK(x_font == x_font_before && y_font == y_font_before, "size %d moved the pen", size);
+        return;
+    }
+    std::vector<std::uint8_t> expected = drawn_bytes(text);
+    std::vector<std::uint8_t> drawn = trace.sources;
+    std::sort(expected.begin(), expected.end());
+    std::sort(drawn.begin(), drawn.end());
+    FUZZ_CHECK(drawn == expected, "the layout drew %zu glyphs for %zu bytes to draw (text of %zu bytes): not each once",
+               drawn.size(), expected.size(), text.size());
+    FUZZ_CHECK(x_font >= 0 && x_font < WIDTH && y_font >= 0 && y_font <= HEIGHT,
+               "the layout left the pen off the screen at x_font %d, y_font %d", x_font, y_font);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    if (data.ConsumeBool()) {
+        convert(data);
+    } else {
+        lay_out(data);
+    }
+    return 0;
+}
