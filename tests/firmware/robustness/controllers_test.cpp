@@ -90,8 +90,9 @@ TEST(UnprogrammedControllers, ShowcaseCompletesWithinTheBoundsOfAProgrammedRun) 
             // The drawing still reaches the controller's GRAM.
             EXPECT_GT(run.counters.pixel_writes, 0u);
         } else {
-            // Nothing answers: the identification reads whatever the released data lines show,
-            // and no strobe is taken by anyone.
+            // Nothing answers: the identification reads the released data lines, which the
+            // port's pull-ups hold high, and no strobe is taken by anyone.
+            EXPECT_EQ(run.device_code, 0xFFFFu);
             EXPECT_EQ(run.counters.index_writes + run.counters.register_writes + run.counters.pixel_writes +
                           run.counters.reads,
                       0u);
