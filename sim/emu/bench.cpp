@@ -55,7 +55,8 @@ BenchReport run_bench(Board board, const ElfImage& image, panel::ControllerChoic
     report.figures.push_back(meter.figure("tftlcd_write_pixel"));
 
     if (!step(emulator->call("tftlcd_set_font_color", {0xFFFF}), "tftlcd_set_font_color")) return report;
-    if (!step(emulator->call("tftlcd_font_effect", {1}), "tftlcd_font_effect")) return report;
+    // Effect 0 draws each ink pixel as a size x size block, so the size shows in the count.
+    if (!step(emulator->call("tftlcd_font_effect", {0}), "tftlcd_font_effect")) return report;
     for (std::uint32_t size : {1u, 3u}) {
         if (!step(emulator->call("tftlcd_goto_xy", {100, 100}), "tftlcd_goto_xy")) return report;
         meter.start();

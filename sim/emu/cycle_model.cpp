@@ -112,6 +112,7 @@ BlockCost block_cost(Core core, const std::uint8_t* code, std::uint32_t size, un
             total += c.cycles + fetch_wait_states * (c.branch ? 3u : 1u);
             cost.cycles_before.push_back(total);
         }
+        cost.endless = size == 4 && read32(code) == 0xEAFFFFFEu;  // b .
         return cost;
     }
     bool last_was_branch = false;
@@ -131,6 +132,7 @@ BlockCost block_cost(Core core, const std::uint8_t* code, std::uint32_t size, un
     }
     // The block ends in a branch (or runs into the next block): assume it is taken.
     if (last_was_branch) cost.cycles_before.back() += 2;
+    cost.endless = size == 2 && read16(code) == 0xE7FEu;  // b .
     return cost;
 }
 

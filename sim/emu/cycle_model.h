@@ -21,6 +21,7 @@ enum class Core { arm7tdmi, cortex_m3 };
 struct BlockCost {
     // cycles_before[i]: cycles of instructions 0..i-1; the last entry is the block's total.
     std::vector<std::uint32_t> cycles_before;
+    bool endless = false;  // one branch to itself: an endless empty loop
     std::uint32_t instructions() const { return static_cast<std::uint32_t>(cycles_before.size()) - 1u; }
     std::uint32_t total() const { return cycles_before.back(); }
 };

@@ -144,6 +144,8 @@ struct Emulator::State {
         block = &found->second;
         block_start_cycle = machine.clock().cycles();
         executed = 0;
+        // The compiler may fold demo_idle into its caller: its endless loop ends the run too.
+        if (stop_at_idle && block->endless) stop(Outcome::Kind::stopped, "reached the idle loop at " + image.describe(address));
     }
 
     // ---- special addresses ----
@@ -606,6 +608,9 @@ std::uint32_t Emulator::pc() const { return state_->pc; }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {
     return state_->read_symbol(symbol);
+}
+bool Emulator::write_u32(std::uint32_t address, std::uint32_t value) {
+    return uc_mem_write(state_->uc, address, &value, 4) == UC_ERR_OK;
 }
 BusTiming& Emulator::bus_timing() { return state_->timing; }
 void Emulator::set_bus_observer(std::function<void(const panel::BusPins&, std::uint64_t)> observer) {

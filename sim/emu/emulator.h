@@ -29,7 +29,7 @@ namespace sim::emu {
 struct Options {
     bool real_delays = false;  // run delay_ms's loops instead of fast-forwarding them
     int passes = 1;            // LPC17xx: showcase passes before the run stops
-    std::uint64_t instruction_limit = 20'000'000'000ull;  // a run stops after this many
+    std::uint64_t instruction_limit = 2'000'000'000ull;  // a run stops after this many
 };
 
 struct Outcome {
@@ -72,6 +72,7 @@ public:
     std::uint32_t pc() const;
     std::optional<std::uint32_t> read_u32(std::uint32_t address) const;
     std::optional<std::uint32_t> read_symbol_u32(const std::string& symbol) const;
+    bool write_u32(std::uint32_t address, std::uint32_t value);
     // Stack use measured against the paint applied at load.
     std::vector<StackUse> stack_usage() const;
 

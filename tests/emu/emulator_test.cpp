@@ -1,0 +1,239 @@
+// The board's real firmware image on the emulator: start-up, scenes against the host
+// build, stacks, the bus trace, and fast-forwarded against real delays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "demo_runner.h"
+#include "elf_image.h"
+#include "emulator.h"
+#include "host.h"
+#include "mcu.h"
+#include "scenes.h"
+#include "vcd_trace.h"
+
+namespace {
+
+using sim::emu::ElfImage;
+using sim::emu::Emulator;
+
+constexpr sim::Board kBoard = host_board();
+
+sim::panel::ControllerChoice ili9325() {
+    sim::panel::ControllerChoice choice;
+    EXPECT_TRUE(sim::panel::ControllerChoice::parse("9325", choice));
+    return choice;
+}
+
+const ElfImage& image() {
+    static const std::optional<ElfImage> loaded = [] {
+        std::string error;
+        std::optional<ElfImage> i = ElfImage::load(TFT32_EMU_IMAGE, error);
+        if (!i) ADD_FAILURE() << error << " (build the images first: make images)";
+        return i;
+    }();
+    if (!loaded) throw std::runtime_error("no firmware image");
+    return *loaded;
+}
+
+std::filesystem::path scratch_dir(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(TFT32_BINARY_DIR) / "emu-test-output" /
+                                      (std::string(sim::board_name(kBoard)) + "-" + name);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A machine, the emulator on it and a scene recorder.
+struct EmulatedBoard {
+    explicit EmulatedBoard(sim::emu::Options options = {}) : machine(kBoard, ili9325()), recorder(machine) {
+        std::string error;
+        emulator = Emulator::create(machine, image(), options, error);
+        if (!emulator) throw std::runtime_error(error);
+    }
+    sim::Machine machine;
+    sim::output::SceneRecorder recorder;
+    std::unique_ptr<Emulator> emulator;
+};
+
+void expect_same_scenes(const std::vector<sim::output::Scene>& expected, const std::vector<sim::output::Scene>& actual,
+                        const std::string& where) {
+    ASSERT_EQ(expected.size(), actual.size()) << where << ": number of scenes";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const sim::output::Scene& e = expected[i];
+        const sim::output::Scene& a = actual[i];
+        SCOPED_TRACE("scene " + std::to_string(e.number));
+        EXPECT_EQ(e.pause_ms, a.pause_ms);
+        EXPECT_EQ(e.stats.index_writes, a.stats.index_writes);
+        EXPECT_EQ(e.stats.register_writes, a.stats.register_writes);
+        EXPECT_EQ(e.stats.pixel_writes, a.stats.pixel_writes);
+        EXPECT_EQ(e.stats.pixels_changed, a.stats.pixels_changed);
+        EXPECT_EQ(e.stats.reads, a.stats.reads);
+        if (e.screen != a.screen) {
+            const std::filesystem::path dir = scratch_dir(where);
+            std::string error;
+            const std::string expected_png = (dir / ("scene-" + std::to_string(e.number) + "-expected.png")).string();
+            const std::string actual_png = (dir / ("scene-" + std::to_string(e.number) + "-actual.png")).string();
+            sim::output::write_png(expected_png, e.screen, error);
+            sim::output::write_png(actual_png, a.screen, error);
+            ADD_FAILURE() << where << ": the screens differ; see " << expected_png << " and " << actual_png;
+        }
+    }
+}
+
+void expect_stacks_within_their_sizes(const Emulator& emulator) {
+    const std::vector<sim::emu::StackUse> stacks = emulator.stack_usage();
+    const std::map<std::string, std::uint32_t> sizes = kBoard == sim::Board::sam7x
+        ? std::map<std::string, std::uint32_t>{{"user", 1024}, {"IRQ", 128}, {"SVC", 8}}
+        : std::map<std::string, std::uint32_t>{{"main", 512}};
+    ASSERT_EQ(stacks.size(), sizes.size()) << "every stack found by its linker symbols";
+    for (const sim::emu::StackUse& s : stacks) {
+        SCOPED_TRACE("stack " + s.name);
+        EXPECT_EQ(s.size(), sizes.at(s.name));
+        // Used up to the last word means the paint below it may have been overwritten too.
+        EXPECT_LT(s.used, s.size());
+        std::printf("stack %s: %u of %u bytes used\n", s.name.c_str(), s.used, s.size());
+    }
+}
+
+TEST(EmulatedStartUp, ReachesMainWithTheClocksSet) {
+    EmulatedBoard run;
+    const sim::emu::Outcome outcome = run.emulator->run_to("main");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(run.machine.mcu().core_clock_hz(), sim::board_core_clock_hz(kBoard));
+    if constexpr (kBoard == sim::Board::sam7x) {
+        const auto& sam7x = static_cast<const sim::mcu::Sam7x&>(run.machine.mcu());
+        EXPECT_TRUE(sam7x.watchdog_disabled());
+        EXPECT_EQ(sam7x.flash_wait_states(), 1u);
+        EXPECT_EQ(run.emulator->read_symbol_u32("crystal"), 18432000u);
+    } else {
+        EXPECT_EQ(run.emulator->read_symbol_u32("SystemCoreClock"), 100000000u);
+        // The value derived back from the clock registers, by the image's own code.
+        const std::optional<std::uint32_t> address = image().address_of("SystemCoreClock");
+        ASSERT_TRUE(address);
+        ASSERT_TRUE(run.emulator->write_u32(*address, 1));
+        ASSERT_TRUE(run.emulator->call("SystemCoreClockUpdate", {}).ok());
+        EXPECT_EQ(run.emulator->read_symbol_u32("SystemCoreClock"), 100000000u);
+    }
+    // Globals hold their load values when main starts.
+    EXPECT_EQ(run.emulator->read_symbol_u32("DeviceCode").value_or(1) & 0xFFFFu, 0u);
+    EXPECT_EQ(run.machine.panel().counters().index_writes, 0u) << "nothing reaches the bus before main";
+}
+
+TEST(EmulatedDemo, EveryScreenEqualsTheHostBuildsAndTheStacksHold) {
+    sim::Machine host_machine(kBoard, ili9325());
+    const std::vector<sim::output::Scene> host_scenes = run_demo(host_machine);
+
+    EmulatedBoard run;
+    const sim::emu::Outcome outcome = run.emulator->run_demo();
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    std::vector<sim::output::Scene>& scenes = run.recorder.scenes();
+    // The LPC17xx run stops at the start of the next pass, which is no scene of its own.
+    expect_same_scenes(host_scenes, scenes, "demo");
+    EXPECT_EQ(host_machine.panel().counters().pixel_writes, run.machine.panel().counters().pixel_writes);
+    EXPECT_EQ(host_machine.panel().counters().index_writes, run.machine.panel().counters().index_writes);
+    expect_stacks_within_their_sizes(*run.emulator);
+    for (const auto& v : run.emulator->bus_timing().violations())
+        std::printf("bus timing: %s %llu times, first at PC 0x%08X\n", sim::emu::BusTiming::name(v.kind),
+                    static_cast<unsigned long long>(v.count), v.first_pc);
+}
+
+// Counts WR rising edges while CS is low and RST high in a VCD file of the bus.
+struct VcdCount {
+    std::uint64_t write_strobes = 0;
+    bool timestamps_ascending = true;
+    bool parsed = false;
+};
+
+VcdCount count_vcd_strobes(const std::string& path) {
+    std::ifstream in(path);
+    std::map<std::string, std::string> names;  // id -> wire
+    std::map<std::string, char> level;         // wire -> '0'/'1'
+    VcdCount count;
+    std::string line;
+    bool definitions = true;
+    long long last_time = -1;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (definitions) {
+            std::istringstream words(line);
+            std::string w;
+            words >> w;
+            if (w == "$var") {
+                std::string type, width, id, name;
+                words >> type >> width >> id >> name;
+                names[id] = name;
+            } else if (w == "$enddefinitions") {
+                definitions = false;
+            }
+            continue;
+        }
+        if (line[0] == '#') {
+            const long long t = std::stoll(line.substr(1));
+            if (t < last_time) count.timestamps_ascending = false;
+            last_time = t;
+            continue;
+        }
+        if ((line[0] == '0' || line[0] == '1') && line.size() > 1) {
+            const auto it = names.find(line.substr(1));
+            if (it == names.end()) return count;
+            const char before = level.count(it->second) ? level[it->second] : 'x';
+            level[it->second] = line[0];
+            if (it->second == "WR" && before == '0' && line[0] == '1' && level["CS"] == '0' && level["RST"] == '1')
+                ++count.write_strobes;
+        }
+    }
+    count.parsed = names.size() == 21 && !definitions;
+    return count;
+}
+
+TEST(EmulatedBusTrace, VcdOfTheColourTestHoldsEveryStrobeThePanelTook) {
+    EmulatedBoard run;
+    const std::string path = (scratch_dir("trace") / "start-up.vcd").string();
+    {
+        sim::emu::VcdTrace trace(path, run.machine.clock().hz());
+        ASSERT_TRUE(trace.ok());
+        run.emulator->set_bus_observer([&](const sim::panel::BusPins& pins, std::uint64_t cycle) {
+            trace.record(pins, run.machine.panel().drive_mask(), run.machine.panel().drive_value(), cycle);
+        });
+        const sim::emu::Outcome outcome = run.emulator->run_to("showcase_pass");
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        trace.finish(run.machine.clock().cycles());
+        run.emulator->set_bus_observer(nullptr);
+    }
+    const VcdCount count = count_vcd_strobes(path);
+    ASSERT_TRUE(count.parsed) << path;
+    EXPECT_TRUE(count.timestamps_ascending);
+    const sim::panel::Counters& c = run.machine.panel().counters();
+    EXPECT_EQ(count.write_strobes, c.index_writes + c.register_writes + c.pixel_writes);
+    EXPECT_EQ(count.write_strobes, run.emulator->bus_timing().write_strobes());
+    EXPECT_GE(c.pixel_writes, 3u * 76800u) << "three full-screen clears";
+}
+
+TEST(EmulatedDelays, RealDelayLoopsGiveTheScreensOfTheFastForwardedOnes) {
+    // The colour test only: its three pauses (0.3 s on the LPC17xx, 3 s on the SAM7X) run
+    // instruction by instruction in a few seconds; the showcase's 2 s pauses would take minutes.
+    EmulatedBoard fast;
+    ASSERT_TRUE(fast.emulator->run_to("showcase_pass").ok());
+    sim::emu::Options real_options;
+    real_options.real_delays = true;
+    EmulatedBoard real(real_options);
+    const sim::emu::Outcome outcome = real.emulator->run_to("showcase_pass");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(fast.recorder.scenes().size(), 3u);
+    expect_same_scenes(fast.recorder.scenes(), real.recorder.scenes(), "delays");
+    const double fast_s = fast.machine.clock().nanoseconds() / 1e9;
+    const double real_s = real.machine.clock().nanoseconds() / 1e9;
+    std::printf("colour test: %.4f s fast-forwarded, %.4f s with the real loops\n", fast_s, real_s);
+    if constexpr (kBoard == sim::Board::lpc17xx) {
+        // SysTick times the LPC17xx loop: the real loop lasts what the fast-forward skips,
+        // to within the few cycles of the loop's own overhead.
+        EXPECT_NEAR(real_s, fast_s, 0.001 * fast_s);
+    }
+}
+
+}  // namespace
