@@ -10,8 +10,8 @@
 namespace {
 
 // Polar end points are kept inside the 16-bit signed coordinate range. Within it nothing
-// changes; beyond it a column already wraps through the pixel write's 16-bit cut, the
-// line's doubled differences could overflow, and a line could run for hours.
+// changes; beyond it a column already wraps through the pixel write's 16-bit cut, and a
+// segment between the far ends of the int range would run for hours.
 constexpr double kPolarLowest = -32768.0;
 constexpr double kPolarHighest = 32767.0;
 
@@ -73,8 +73,10 @@ bool keep_within_range(PolarEnd& a, PolarEnd& b) {
 extern "C" {
 
 void tftlcd_draw_line(int x0, int y0, int x1, int y1, int color) {
-    int dy = y1 - y0;
-    int dx = x1 - x0;
+    // The differences and the error term are 64 bits wide: between any two int points the
+    // doubled differences exceed an int. On the screen they are the same numbers.
+    int64_t dy = static_cast<int64_t>(y1) - y0;
+    int64_t dx = static_cast<int64_t>(x1) - x0;
     int stepx, stepy;
     if (dy < 0) {
         dy = -dy;
@@ -94,7 +96,7 @@ void tftlcd_draw_line(int x0, int y0, int x1, int y1, int color) {
     if (dx > dy) {
         // x is the major axis. Ties (fraction exactly 0) step y: the minor axis advances
         // toward the end point first, so A->B and B->A may pick different pixels.
-        int fraction = dy - (dx / 2);
+        int64_t fraction = dy - (dx / 2);
         while (x0 != x1) {
             if (fraction >= 0) {
                 y0 += stepy;
@@ -106,7 +108,7 @@ void tftlcd_draw_line(int x0, int y0, int x1, int y1, int color) {
         }
     } else {
         // y is the major axis, including the exact diagonal and the single point.
-        int fraction = dx - (dy / 2);
+        int64_t fraction = dx - (dy / 2);
         while (y0 != y1) {
             if (fraction >= 0) {
                 x0 += stepx;

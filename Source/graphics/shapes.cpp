@@ -2,12 +2,24 @@
 // single-pixel writes. Nothing is buffered and nothing is read back.
 #include "shapes.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 
 #include "float_to_int.h"
 
 namespace {
+
+// A coordinate `by` away from `base`, formed in 64 bits and held at the nearer end of the
+// int range when it lies beyond: only a shape reaching past the int range notices. (An int
+// sum would overflow there, and a wrapped one would join the two ends of the range with
+// lines four billion pixels long.)
+int moved(int base, int64_t by) {
+    const int64_t sum = static_cast<int64_t>(base) + by;
+    if (sum < INT_MIN) return INT_MIN;
+    if (sum > INT_MAX) return INT_MAX;
+    return static_cast<int>(sum);
+}
 
 // One filled row from column `left` to `right`: the span primitive of the rounded
 // rectangle, through the rectangle's clamping.
@@ -17,7 +29,7 @@ void span(int left, int right, int row, int color) {
 
 // The midpoint step shared by the rounded rectangle and the circle, with the offsets from
 // before the step: the error term picks whether the second offset moves inward too.
-void midpoint_step(int& along, int& across, int& error) {
+void midpoint_step(int64_t& along, int64_t& across, int64_t& error) {
     if (error < 0) {
         error += 2 * along + 3;
         along += 1;
@@ -31,7 +43,7 @@ void midpoint_step(int& along, int& across, int& error) {
 // Half-width factor of the ellipse at `offset` rows from the centre: sqrt(1 - offset^2/b^2),
 // the square and the quotient in single precision, 1 - q and the root in double. b * b is
 // formed wide so that no b overflows it (the int product wherever that exists).
-double ellipse_half_width(int offset, int b) {
+double ellipse_half_width(int64_t offset, int b) {
     const float rows = static_cast<float>(offset);
     const float q = rows * rows / static_cast<float>(static_cast<int64_t>(b) * b);
     return sqrt(1.0 - static_cast<double>(q));
@@ -67,22 +79,22 @@ void tftlcd_draw_rectangle(int x0, int y0, int x1, int y1, char fill, int color)
 }
 
 void tftlcd_draw_round_rectangle(int x0, int y0, int x1, int y1, int rad, char fill, int color) {
-    int a = 0;
-    int b = rad;
-    int P = 1 - rad;
+    int64_t a = 0;
+    int64_t b = rad;
+    int64_t P = 1 - b;
     // Corner centres: left and right columns, top and bottom rows.
-    const int left = x0 + rad;
-    const int right = x1 - rad;
-    const int top = y0 + rad;
-    const int bottom = y1 - rad;
+    const int left = moved(x0, rad);
+    const int right = moved(x1, -b);
+    const int top = moved(y0, rad);
+    const int bottom = moved(y1, -b);
 
     if (fill != 0) {
         tftlcd_draw_rectangle(x0, top, x1, bottom, 1, color);  // the full-width middle band
         do {
-            span(left - a, right + a, top - b, color);
-            span(left - b, right + b, top - a, color);
-            span(left - b, right + b, bottom + a, color);
-            span(left - a, right + a, bottom + b, color);
+            span(moved(left, -a), moved(right, a), moved(top, -b), color);
+            span(moved(left, -b), moved(right, b), moved(top, -a), color);
+            span(moved(left, -b), moved(right, b), moved(bottom, a), color);
+            span(moved(left, -a), moved(right, a), moved(bottom, b), color);
             midpoint_step(a, b, P);
         } while (a <= b);
         return;
@@ -96,41 +108,41 @@ void tftlcd_draw_round_rectangle(int x0, int y0, int x1, int y1, int rad, char f
         tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
     };
     do {
-        pixel(right + a, top - b);  // top right
-        pixel(right + b, top - a);
-        pixel(right + b, bottom + a);  // bottom right
-        pixel(right + a, bottom + b);
-        pixel(left - a, bottom + b);  // bottom left
-        pixel(left - b, bottom + a);
-        pixel(left - b, top - a);  // top left
-        pixel(left - a, top - b);
+        pixel(moved(right, a), moved(top, -b));  // top right
+        pixel(moved(right, b), moved(top, -a));
+        pixel(moved(right, b), moved(bottom, a));  // bottom right
+        pixel(moved(right, a), moved(bottom, b));
+        pixel(moved(left, -a), moved(bottom, b));  // bottom left
+        pixel(moved(left, -b), moved(bottom, a));
+        pixel(moved(left, -b), moved(top, -a));  // top left
+        pixel(moved(left, -a), moved(top, -b));
         midpoint_step(a, b, P);
     } while (a <= b);
 }
 
 void tftlcd_draw_circle(int x0, int y0, int radius, char fill, int color) {
-    int x_offset = 0;
-    int y_offset = radius;
-    int errorr = 1 - radius;
+    int64_t x_offset = 0;
+    int64_t y_offset = radius;
+    int64_t errorr = 1 - y_offset;
     do {
         if (fill != 0) {
             // The spans' end points are the outline pixels, so no separate outline is drawn.
-            tftlcd_draw_line(x0 - x_offset, y0 + y_offset, x0 + x_offset, y0 + y_offset, color);
-            tftlcd_draw_line(x0 - x_offset, y0 - y_offset, x0 + x_offset, y0 - y_offset, color);
-            tftlcd_draw_line(x0 - y_offset, y0 + x_offset, x0 + y_offset, y0 + x_offset, color);
-            tftlcd_draw_line(x0 - y_offset, y0 - x_offset, x0 + y_offset, y0 - x_offset, color);
+            tftlcd_draw_line(moved(x0, -x_offset), moved(y0, y_offset), moved(x0, x_offset), moved(y0, y_offset), color);
+            tftlcd_draw_line(moved(x0, -x_offset), moved(y0, -y_offset), moved(x0, x_offset), moved(y0, -y_offset), color);
+            tftlcd_draw_line(moved(x0, -y_offset), moved(y0, x_offset), moved(x0, y_offset), moved(y0, x_offset), color);
+            tftlcd_draw_line(moved(x0, -y_offset), moved(y0, -x_offset), moved(x0, y_offset), moved(y0, -x_offset), color);
         } else {
             const auto pixel = [color](int x, int y) {
                 tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
             };
-            pixel(x0 + x_offset, y0 + y_offset);
-            pixel(x0 + y_offset, y0 + x_offset);
-            pixel(x0 - x_offset, y0 + y_offset);
-            pixel(x0 - y_offset, y0 + x_offset);
-            pixel(x0 + y_offset, y0 - x_offset);
-            pixel(x0 + x_offset, y0 - y_offset);
-            pixel(x0 - x_offset, y0 - y_offset);
-            pixel(x0 - y_offset, y0 - x_offset);
+            pixel(moved(x0, x_offset), moved(y0, y_offset));
+            pixel(moved(x0, y_offset), moved(y0, x_offset));
+            pixel(moved(x0, -x_offset), moved(y0, y_offset));
+            pixel(moved(x0, -y_offset), moved(y0, x_offset));
+            pixel(moved(x0, y_offset), moved(y0, -x_offset));
+            pixel(moved(x0, x_offset), moved(y0, -y_offset));
+            pixel(moved(x0, -x_offset), moved(y0, -y_offset));
+            pixel(moved(x0, -y_offset), moved(y0, -x_offset));
         }
         midpoint_step(x_offset, y_offset, errorr);
     } while (x_offset <= y_offset);
@@ -139,10 +151,13 @@ void tftlcd_draw_circle(int x0, int y0, int radius, char fill, int color) {
 void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
     // Row by row, joining the boundary points of consecutive rows; b <= 0 leaves the loop
     // empty, so the division inside never sees b = 0.
-    for (int y1 = y0 - b; y1 < y0 + b; ++y1) {
-        const int y2 = y1 + 1;
-        const double upper = ellipse_half_width(y1 - y0, b);
-        const double lower = ellipse_half_width(y2 - y0, b);
+    // The rows count in 64 bits, so that rows reaching past the int range are held at its
+    // end like the other coordinates instead of overflowing.
+    for (int64_t row = static_cast<int64_t>(y0) - b; row < static_cast<int64_t>(y0) + b; ++row) {
+        const int y1 = moved(y0, row - y0);
+        const int y2 = moved(y0, row + 1 - y0);
+        const double upper = ellipse_half_width(row - y0, b);
+        const double lower = ellipse_half_width(row + 1 - y0, b);
         // Truncated toward zero; a boundary beyond the int range saturates and fails the
         // column test below like any other off-screen column.
         const int x11 = truncate_to_int(static_cast<double>(x0) - static_cast<double>(a) * upper);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 
 #include "graphics_fixture.h"
@@ -313,6 +314,37 @@ TEST_F(Shapes, EllipseWithHugeAxes) {
         }
     }
     EXPECT_GT(inked, 0);
+}
+
+// Regression: shapes whose corners or rows reach past the int range overflowed. Such
+// coordinates are held at the end of the range now: the shape writes as many pixels as its
+// twin on the screen, or fewer where rows beyond the range collapse onto the last one.
+TEST_F(Shapes, ShapesAtTheIntLimitsWriteLikeTheirOnScreenTwins) {
+    const auto writes = [&](const std::function<void()>& draw) {
+        panel().clear_log();
+        draw();
+        return pixel_values().size();
+    };
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 0, kInk); }),
+              writes([] { tftlcd_draw_circle(100, 100, 3, 0, kInk); }));
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(100, INT_MIN, 3, 1, kInk); }),
+              writes([] { tftlcd_draw_circle(100, 100, 3, 1, kInk); }));
+    // The most negative radius holds the corner centres at the ends of the range: each
+    // straight edge, clamped, runs the screen's full width or height, and one pass writes
+    // the eight corner pixels.
+    EXPECT_EQ(writes([] { tftlcd_draw_round_rectangle(10, 10, 30, 22, INT_MIN, 0, kInk); }), 2u * 320 + 2 * 240 + 8);
+    // Filled at the right end of the range, the spans' right halves collapse onto INT_MAX:
+    // what is left are the twin's writes from the left up to the centre column.
+    panel().clear_log();
+    tftlcd_draw_circle(100, 100, 3, 1, kInk);
+    const Points twin_spans = screen_points();
+    const auto up_to_centre = static_cast<std::size_t>(
+        std::count_if(twin_spans.begin(), twin_spans.end(), [](const Point& p) { return p.first <= 100; }));
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 1, kInk); }), up_to_centre);
+    const std::size_t twin = writes([] { tftlcd_draw_elliptic(100, 100, 0, 2, 0, kInk); });
+    const std::size_t at_limit = writes([] { tftlcd_draw_elliptic(100, INT_MAX, 0, 2, 0, kInk); });
+    EXPECT_GT(at_limit, 0u);
+    EXPECT_LE(at_limit, twin);
 }
 
 // ---- controller-coordinate outlines ----
