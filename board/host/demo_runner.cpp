@@ -1,21 +1,11 @@
 #include "demo_runner.h"
 
 #include "demo.h"
+#include "demo_scenes.h"
 #include "host.h"
 #include "lcd.h"
 
-const std::vector<std::string>& demo_scene_names() {
-#if defined(family_lpc17xx)
-    static const std::vector<std::string> names = {
-        "Start-up: blue", "Start-up: green", "Start-up: red", "Title", "Small circle (on red)", "Diagonal",
-        "Rectangle", "Rounded rectangle", "Large circle", "Ellipse", "Light blue screen", "Rings", "Bar"};
-#else
-    static const std::vector<std::string> names = {
-        "Start-up: red", "Start-up: green", "Start-up: blue", "Title", "Small circle (over the title)",
-        "Diagonal", "Rectangle", "Rounded rectangle", "Large circle", "Ellipse", "Light blue screen", "Rings"};
-#endif
-    return names;
-}
+const std::vector<std::string>& demo_scene_names() { return sim::output::demo_scene_names(host_board()); }
 
 std::vector<sim::output::Scene> run_demo(sim::Machine& machine) {
     sim::CurrentMachine current(machine);

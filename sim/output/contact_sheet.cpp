@@ -60,12 +60,13 @@ std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
             "</style></head><body>\n<h1>tft32 showcase</h1>\n"
             "<p class=\"lead\">Every scene of the demo as the simulated 320&times;240 panel showed it when the "
             "firmware paused for 100&nbsp;ms or more. Statistics count the bus traffic since the previous scene; "
-            "drawing time is virtual time at the board's core clock.</p>\n<table>\n<tr><td></td>";
+            "drawing time is virtual time at the board's core clock (counted from the executed instructions when the real image ran on the emulator, estimated per bus access in the host build).</p>\n<table>\n<tr><td></td>";
     for (const SheetBoard& b : boards) {
         html << "<th>" << escape(b.board) << "<small>" << escape(b.controller) << " &middot; " << escape(b.source)
              << "</small>";
         if (!b.programmed)
             html << "<small class=\"warn\">controller not programmed: no initialisation sequence for this code</small>";
+        for (const std::string& note : b.notes) html << "<small>" << escape(note) << "</small>";
         html << "</th>";
     }
     html << "</tr>\n";
@@ -84,6 +85,8 @@ std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
                      << "<dt>pixel strobes</dt><dd>" << thousands(s.pixel_writes) << "</dd>"
                      << "<dt>pixels changed</dt><dd>" << thousands(s.pixels_changed) << "</dd>"
                      << "<dt>drawing time</dt><dd>" << milliseconds(s.drawing_ns) << "</dd>"
+                     << (s.instructions ? "<dt>instructions</dt><dd>" + thousands(s.instructions) + "</dd>" : std::string())
+                     << "<dt>CPU cycles</dt><dd>" << thousands(s.drawing_cycles) << "</dd>"
                      << "<dt>pause</dt><dd>" << s.pause_ms << " ms</dd></dl></figcaption></figure>";
             }
             html << "</td>";
@@ -115,6 +118,7 @@ bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoa
         out.controller = j.at("controller").get<std::string>();
         out.programmed = j.at("programmed").get<bool>();
         out.source = j.value("source", std::string("host build"));
+        out.notes = j.value("notes", std::vector<std::string>{});
         out.scenes.clear();
         for (const auto& s : j.at("scenes")) {
             SheetScene scene;
@@ -128,6 +132,7 @@ bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoa
             scene.pixels_changed = s.at("pixels_changed").get<unsigned long long>();
             scene.drawing_ns = s.at("drawing_ns").get<unsigned long long>();
             scene.drawing_cycles = s.at("drawing_cycles").get<unsigned long long>();
+            scene.instructions = s.value("instructions", 0ull);
             out.scenes.push_back(scene);
         }
     } catch (const nlohmann::json::exception& e) {

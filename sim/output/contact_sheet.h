@@ -11,13 +11,14 @@ struct SheetScene {
     int number = 0;
     std::string name, file;  // file relative to the page
     unsigned long long pause_ms = 0, index_writes = 0, register_writes = 0, pixel_writes = 0, pixels_changed = 0,
-                       drawing_ns = 0, drawing_cycles = 0;
+                       drawing_ns = 0, drawing_cycles = 0, instructions = 0;
 };
 
 struct SheetBoard {
     std::string board, controller, animation;  // animation file relative to the page, may be empty
     bool programmed = true;
     std::string source;  // "host build" or "emulated image"
+    std::vector<std::string> notes;
     std::vector<SheetScene> scenes;
 };
 

@@ -53,8 +53,7 @@ std::string json_escape(const std::string& s) {
 }
 }  // namespace
 
-bool write_scenes(const std::string& dir, const std::string& board, const std::string& controller,
-                  bool controller_programmed, const std::vector<Scene>& scenes, std::string& error) {
+bool write_scenes(const std::string& dir, const RunInfo& run, const std::vector<Scene>& scenes, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -71,8 +70,11 @@ bool write_scenes(const std::string& dir, const std::string& board, const std::s
         error = "cannot write " + dir + "/scenes.json";
         return false;
     }
-    json << "{\n  \"board\": \"" << json_escape(board) << "\",\n  \"controller\": \"" << json_escape(controller)
-         << "\",\n  \"programmed\": " << (controller_programmed ? "true" : "false") << ",\n  \"scenes\": [\n";
+    json << "{\n  \"board\": \"" << json_escape(run.board) << "\",\n  \"controller\": \"" << json_escape(run.controller)
+         << "\",\n  \"programmed\": " << (run.controller_programmed ? "true" : "false") << ",\n  \"source\": \""
+         << json_escape(run.source) << "\",\n  \"notes\": [";
+    for (size_t i = 0; i < run.notes.size(); ++i) json << (i ? ", " : "") << "\"" << json_escape(run.notes[i]) << "\"";
+    json << "],\n  \"scenes\": [\n";
     for (size_t i = 0; i < scenes.size(); ++i) {
         const Scene& s = scenes[i];
         char file[32];
@@ -82,7 +84,7 @@ bool write_scenes(const std::string& dir, const std::string& board, const std::s
              << ", \"index_writes\": " << s.stats.index_writes << ", \"register_writes\": " << s.stats.register_writes
              << ", \"pixel_writes\": " << s.stats.pixel_writes << ", \"pixels_changed\": " << s.stats.pixels_changed
              << ", \"reads\": " << s.stats.reads << ", \"drawing_cycles\": " << s.stats.drawing_cycles
-             << ", \"drawing_ns\": " << s.stats.drawing_ns << "}" << (i + 1 < scenes.size() ? "," : "") << "\n";
+             << ", \"drawing_ns\": " << s.stats.drawing_ns << ", \"instructions\": " << s.instructions << "}" << (i + 1 < scenes.size() ? "," : "") << "\n";
     }
     json << "  ]\n}\n";
     return static_cast<bool>(json);

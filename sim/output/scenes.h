@@ -27,7 +27,16 @@ struct Scene {
     std::uint64_t pause_ms = 0;
     std::uint64_t at_ns = 0;    // virtual time of the capture
     SceneStats stats;
+    std::uint64_t instructions = 0;  // executed instructions, when an emulator ran the image
     Image screen;
+};
+
+// What the run was and what else it measured, for scenes.json and the contact sheet.
+struct RunInfo {
+    std::string board, controller;
+    bool controller_programmed = true;
+    std::string source = "host build";  // or "emulated image"
+    std::vector<std::string> notes;     // e.g. stack use, bus timing
 };
 
 // Attaches to a machine's scene mark and records every scene.
@@ -52,7 +61,6 @@ private:
 
 // Writes scene-NN.png for every scene into `dir` (created if missing) and scenes.json with
 // the names and statistics; returns false with a message on failure.
-bool write_scenes(const std::string& dir, const std::string& board, const std::string& controller,
-                  bool controller_programmed, const std::vector<Scene>& scenes, std::string& error);
+bool write_scenes(const std::string& dir, const RunInfo& run, const std::vector<Scene>& scenes, std::string& error);
 
 }  // namespace sim::output

@@ -33,7 +33,8 @@ int run(const Options& options) {
     const bool programmed = controller_programmed(DeviceCode);
     const std::string dir = options.out + "/" + board;
     std::string error;
-    if (!sim::output::write_scenes(dir, board, choice.name(), programmed, scenes, error)) {
+    sim::output::RunInfo run{board, choice.name(), programmed, "host build", {}};
+    if (!sim::output::write_scenes(dir, run, scenes, error)) {
         std::fprintf(stderr, "tft32 demo: %s\n", error.c_str());
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "board_program.h"
 #include "command.h"
 #include "contact_sheet.h"
+#include "emulated_demo.h"
 
 namespace {
 
@@ -16,14 +17,28 @@ struct Options {
     std::string controller = "9325";
     std::string out = "out";
     unsigned speed = 4;
+    bool host = false;
 };
 
 int run(const Options& options) {
     std::vector<sim::output::SheetBoard> sheet;
     for (const std::string& board : options.boards) {
-        const int status = tft32::run_board_program(
-            board, {"demo", "--controller", options.controller, "--out", options.out, "--speed",
-                    std::to_string(options.speed)});
+        // The pictures come from the real image on the emulator when it is there; the host
+        // build of the firmware draws them otherwise (or with --host).
+        int status = 0;
+        if (!options.host && tft32::emulated_image_available(board)) {
+            tft32::EmulatedDemo request;
+            request.board = board;
+            request.controller = options.controller;
+            request.out = options.out;
+            request.speed = options.speed;
+            status = tft32::run_emulated_demo(request);
+        } else {
+            if (!options.host)
+                std::printf("%s: no firmware image found (make images); drawing with the host build\n", board.c_str());
+            status = tft32::run_board_program(board, {"demo", "--controller", options.controller, "--out", options.out,
+                                                      "--speed", std::to_string(options.speed)});
+        }
         if (status != 0) return status;
         sim::output::SheetBoard b;
         std::string error;
@@ -46,8 +61,8 @@ int run(const Options& options) {
             pixels += s.pixel_writes;
             drawing_ns += s.drawing_ns;
         }
-        std::printf("%-8s %s%s: %zu scenes, %llu pixel strobes, %.1f ms drawing -> %s/%s/\n", b.board.c_str(),
-                    b.controller.c_str(), b.programmed ? "" : " (not programmed)", b.scenes.size(), pixels,
+        std::printf("%-8s %s, %s%s: %zu scenes, %llu pixel strobes, %.1f ms drawing -> %s/%s/\n", b.board.c_str(),
+                    b.source.c_str(), b.controller.c_str(), b.programmed ? "" : " (not programmed)", b.scenes.size(), pixels,
                     drawing_ns / 1e6, options.out.c_str(), b.board.c_str());
     }
     std::error_code ec;
@@ -65,6 +80,8 @@ tft32::RegisterCommand registration{{"demo", "run the showcase on the simulated 
                                                         "controller code: 9325 9328 9320 9300 8989 8999 9919 none, or any 4-digit hex code");
                                          sub.add_option("--out", options->out, "output folder (default out)");
                                          sub.add_option("--speed", options->speed, "animation speed-up (default 4)");
+                                         sub.add_flag("--host", options->host,
+                                                      "draw with the host build instead of the emulated images");
                                          return std::function<int()>([options] { return run(*options); });
                                      }}};
 

@@ -10,24 +10,20 @@
 #include <fstream>
 #include <memory>
 
+#include "animation.h"
 #include "bench.h"
 #include "command.h"
+#include "demo_scenes.h"
 #include "elf_image.h"
+#include "emulated_demo.h"
 #include "emulator.h"
 #include "scenes.h"
 #include "vcd_trace.h"
 
 namespace {
 
-struct Options {
-    std::string board = "sam7x";
+struct Options : tft32::EmulatedDemo {
     std::vector<std::string> bench_boards{"sam7x", "lpc17xx"};
-    std::string elf;
-    std::string controller = "9325";
-    std::string out = "out";
-    bool real_delays = false;
-    int passes = 1;
-    std::string trace;
     CLI::App* bench = nullptr;
 };
 
@@ -73,7 +69,7 @@ void print_summary(sim::emu::Emulator& emulator, std::FILE* out) {
                      v.limit_ps / 1000.0, v.first_pc, v.first_ps / 1e9);
 }
 
-int run_emu(const Options& o) {
+int run_emu(const tft32::EmulatedDemo& o) {
     sim::Board board;
     if (!sim::parse_board(o.board, board)) {
         std::fprintf(stderr, "tft32 emu: unknown board '%s'\n", o.board.c_str());
@@ -122,26 +118,49 @@ int run_emu(const Options& o) {
     if (trace) trace->finish(machine.clock().cycles());
 
     std::vector<sim::output::Scene>& scenes = recorder.scenes();
+    const std::vector<std::string>& names = sim::output::demo_scene_names(board);
+    std::uint64_t before = 0;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        // The start-up scenes come once; a second pass repeats the showcase's names.
+        const std::size_t startup = 3, showcase = names.size() - startup;
+        scenes[i].name = i < startup ? names[i] : names[startup + (i - startup) % showcase];
+        scenes[i].instructions = instructions_at_scene[i] - before;
+        before = instructions_at_scene[i];
+    }
     const std::optional<std::uint32_t> device_code = emulator->read_symbol_u32("DeviceCode");
     const bool programmed = (choice.kind == sim::panel::ControllerKind::ili932x ||
                              choice.kind == sim::panel::ControllerKind::ssd128x) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     const std::string dir = o.out + "/" + o.board;
-    if (!sim::output::write_scenes(dir, o.board, choice.name(), programmed, scenes, error)) {
+    sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
+    for (const sim::emu::StackUse& s : emulator->stack_usage())
+        run.notes.push_back("stack " + s.name + ": " + std::to_string(s.used) + " of " + std::to_string(s.size()) +
+                            " bytes used");
+    const auto violations = emulator->bus_timing().violations();
+    run.notes.push_back(violations.empty() ? "bus timing: no violations"
+                                           : "bus timing: " + std::to_string(violations.size()) + " kinds of violation");
+    if (!outcome.ok()) run.notes.push_back("run stopped: " + outcome.message);
+    if (!sim::output::write_scenes(dir, run, scenes, error)) {
         std::fprintf(stderr, "tft32 emu: %s\n", error.c_str());
         return 1;
+    }
+    if (o.speed > 0 && !scenes.empty()) {
+        std::vector<sim::output::Frame> frames;
+        for (const sim::output::Scene& s : scenes) frames.push_back({&s.screen, static_cast<unsigned>(s.pause_ms / o.speed)});
+        if (!sim::output::write_gif(dir + "/showcase.gif", frames, error)) {
+            std::fprintf(stderr, "tft32 emu: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     std::printf("%s image on the emulator, %s: %zu scenes in %s/ (%s)\n", o.board.c_str(), choice.name().c_str(),
                 scenes.size(), dir.c_str(), outcome.message.c_str());
-    std::uint64_t previous = 0;
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const sim::output::Scene& s = scenes[i];
-        const std::uint64_t instructions = instructions_at_scene[i] - previous;
-        previous = instructions_at_scene[i];
-        std::printf("  scene-%02d  %10llu instructions  %11llu cycles  drawing %9.3f ms  pixel strobes %7llu  "
+        const std::uint64_t instructions = s.instructions;
+        std::printf("  scene-%02d  %-30s %10llu instructions  %11llu cycles  drawing %9.3f ms  pixel strobes %7llu  "
                     "index writes %6llu  register writes %5llu  at %9.3f ms\n",
-                    s.number, static_cast<unsigned long long>(instructions),
+                    s.number, s.name.c_str(), static_cast<unsigned long long>(instructions),
                     static_cast<unsigned long long>(s.stats.drawing_cycles), ms(s.stats.drawing_ns),
                     static_cast<unsigned long long>(s.stats.pixel_writes),
                     static_cast<unsigned long long>(s.stats.index_writes),
@@ -194,6 +213,7 @@ tft32::RegisterCommand registration{
          sub.add_flag("--real-delays", o->real_delays, "run delay_ms's loops instead of fast-forwarding them");
          sub.add_option("--passes", o->passes, "LPC17xx: showcase passes to run")->check(CLI::PositiveNumber);
          sub.add_option("--trace", o->trace, "write the bus pins as a VCD file");
+         sub.add_option("--speed", o->speed, "animation speed-up (default 4; 0: no animation)");
          o->bench = sub.add_subcommand("bench", "cycles per pixel of the image's drawing functions against the floor");
          o->bench->add_option("--board", o->bench_boards, "sam7x, lpc17xx (default both)")
              ->check(CLI::IsMember({"sam7x", "lpc17xx"}));
@@ -203,5 +223,21 @@ tft32::RegisterCommand registration{
      }}};
 
 }  // namespace
+
+namespace tft32 {
+bool emulated_image_available(const std::string& board, const std::string& elf) {
+    return std::filesystem::exists(elf.empty() ? default_elf(board) : elf);
+}
+int run_emulated_demo(const EmulatedDemo& request) { return run_emu(request); }
+}  // namespace tft32
+
+#else  // no emulator in this build
+
+#include "emulated_demo.h"
+
+namespace tft32 {
+bool emulated_image_available(const std::string&, const std::string&) { return false; }
+int run_emulated_demo(const EmulatedDemo&) { return 1; }
+}  // namespace tft32
 
 #endif  // TFT32_HAVE_EMU

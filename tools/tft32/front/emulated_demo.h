@@ -1,0 +1,26 @@
+// The demo on a board's real firmware image, run by the emulator (shared by `tft32 emu`
+// and `tft32 demo`).
+#pragma once
+
+#include <string>
+
+namespace tft32 {
+
+struct EmulatedDemo {
+    std::string board = "sam7x";
+    std::string elf;  // empty: the image the presets build
+    std::string controller = "9325";
+    std::string out = "out";
+    bool real_delays = false;
+    int passes = 1;
+    std::string trace;
+    unsigned speed = 4;  // animation speed-up; 0 writes no animation
+};
+
+// True if the emulator is built in and the board's image can be found.
+bool emulated_image_available(const std::string& board, const std::string& elf = {});
+// Runs it; writes OUT/<board>/scene-NN.png, scenes.json and showcase.gif; prints a line per
+// scene. Returns the exit status.
+int run_emulated_demo(const EmulatedDemo& request);
+
+}  // namespace tft32
