@@ -4,6 +4,20 @@ namespace testing_support {
 
 using sim::panel::LogEntry;
 
+// The first difference between two bus logs, empty when they match: what was sent, in
+// order, and where each pixel went (other entries carry whatever the address counter held).
+std::string first_difference(const std::vector<LogEntry>& a, const std::vector<LogEntry>& b) {
+    if (a.size() != b.size()) return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool addressed = a[i].kind == LogEntry::Kind::pixel_write ||
+                               (a[i].kind == LogEntry::Kind::register_read && a[i].reg == 0x22);
+        if (a[i].kind != b[i].kind || a[i].reg != b[i].reg || a[i].value != b[i].value ||
+            (addressed && (a[i].x != b[i].x || a[i].y != b[i].y)))
+            return "entry " + std::to_string(i);
+    }
+    return "";
+}
+
 sim::panel::ControllerChoice controller(const char* name) {
     sim::panel::ControllerChoice choice;
     EXPECT_TRUE(sim::panel::ControllerChoice::parse(name, choice)) << name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host.h"
@@ -21,6 +22,10 @@ struct GramPoint {
     int x, y;
     bool operator==(const GramPoint&) const = default;
 };
+
+// The first difference between two bus logs, empty when they match: what was sent, in
+// order, and where each pixel went (other entries carry whatever the address counter held).
+std::string first_difference(const std::vector<sim::panel::LogEntry>& a, const std::vector<sim::panel::LogEntry>& b);
 
 // Parses "9325", "8989", "none", ... (fails the test on a bad name).
 sim::panel::ControllerChoice controller(const char* name);

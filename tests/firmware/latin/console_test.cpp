@@ -15,6 +15,7 @@ namespace {
 using sim::panel::Fault;
 using sim::panel::LogEntry;
 using testing_support::BoardTest;
+using testing_support::first_difference;
 using testing_support::ScreenPoint;
 
 // Screen colour before the test: varies from pixel to pixel, so a pixel written back with
@@ -26,20 +27,6 @@ constexpr std::uint16_t kPaper = 0x07E0;
 
 // Fixed-cell reading: low 8 bits of row word r, bit 7 on the cell's leftmost column.
 bool ink(unsigned char code, int r, int k) { return (font12x16[code][r] & 0xFF) >> (7 - k) & 1; }
-
-// The first difference between two bus logs, empty when they match: what was sent, in
-// order, and where each pixel went (other entries carry whatever the address counter held).
-std::string first_difference(const std::vector<LogEntry>& a, const std::vector<LogEntry>& b) {
-    if (a.size() != b.size()) return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const bool addressed = a[i].kind == LogEntry::Kind::pixel_write ||
-                               (a[i].kind == LogEntry::Kind::register_read && a[i].reg == 0x22);
-        if (a[i].kind != b[i].kind || a[i].reg != b[i].reg || a[i].value != b[i].value ||
-            (addressed && (a[i].x != b[i].x || a[i].y != b[i].y)))
-            return "entry " + std::to_string(i);
-    }
-    return "";
-}
 
 class Console : public BoardTest {
 protected:
