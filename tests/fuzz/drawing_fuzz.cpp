@@ -28,7 +28,7 @@ using fuzz::sat_mul;
 using u64 = std::uint64_t;
 
 // What one operation may cost before it is cut, in strobes.
-constexpr u64 kAffordableStrobes = 50'000;
+constexpr u64 kAffordableStrobes = 20'000;
 // Loops that may pass over rows or steps without a pixel to send (all off the screen) cannot be
 // cut by the strobe count: arguments that make more passes than this are skipped.
 constexpr u64 kAffordablePasses = 2'000'000;
