@@ -7,19 +7,12 @@
 #include <stdint.h>
 
 #include "float_to_int.h"
+#include "saturating.h"
 
 namespace {
 
-// A coordinate `by` away from `base`, formed in 64 bits and held at the nearer end of the
-// int range when it lies beyond: only a shape reaching past the int range notices. (An int
-// sum would overflow there, and a wrapped one would join the two ends of the range with
-// lines four billion pixels long.)
-int moved(int base, int64_t by) {
-    const int64_t sum = static_cast<int64_t>(base) + by;
-    if (sum < INT_MIN) return INT_MIN;
-    if (sum > INT_MAX) return INT_MAX;
-    return static_cast<int>(sum);
-}
+// A coordinate `by` away from `base` (see saturating.h).
+int moved(int base, int64_t by) { return saturating_move(base, by); }
 
 // One filled row from column `left` to `right`: the span primitive of the rounded
 // rectangle, through the rectangle's clamping.

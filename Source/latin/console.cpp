@@ -2,6 +2,10 @@
 // drawn pixel by pixel with the ASCII glyphs of the mixed 12 x 16 font.
 #include "console.h"
 
+#include <stdint.h>
+
+#include "saturating.h"
+
 #include "fonts.h"
 #include "shapes.h"
 
@@ -103,22 +107,27 @@ void tftlcd_puts(char* string, int forground_color, int background_color, int tr
 }
 
 void tftlcd_draw_button(int x0, int y0, int x1, int y1, int font_color, char* string) {
-    const int m = y0 + (y1 - y0) / 2;  // the middle row, painted by the lower half
+    // Formed in 64 bits and held inside the int range, so a button near the ends of the range
+    // stays defined; for every button on or near the screen these are the plain int values.
+    const int m = saturating_move(y0, (static_cast<int64_t>(y1) - y0) / 2);  // the middle row, painted by the lower half
     tftlcd_draw_rectangle(x0, y0, x1, m, 1, kUpperFill);
     tftlcd_draw_rectangle(x0, m, x1, y1, 1, kLowerFill);
-    tftlcd_draw_rectangle(x0 - 1, y0 - 1, x1 + 1, y1 + 1, 0, kOuterFrame);
+    tftlcd_draw_rectangle(saturating_move(x0, -1), saturating_move(y0, -1), saturating_move(x1, 1),
+                          saturating_move(y1, 1), 0, kOuterFrame);
     tftlcd_draw_rectangle(x0, y0, x1, y1, 0, kEdgeFrame);
-    tftlcd_draw_rectangle(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 0, kInnerFrame);
+    tftlcd_draw_rectangle(saturating_move(x0, 1), saturating_move(y0, 1), saturating_move(x1, -1),
+                          saturating_move(y1, -1), 0, kInnerFrame);
 
     // One more than the label's length (8 bits): the + 4 below balances the extra cell.
     u8 s = 0;
     for (const char* p = string; *p != 0; ++p) ++s;
     if (s != 0) s = static_cast<u8>(s + 1);
 
-    const int left = x0 + 4 + (x1 - x0 - kCellWidth * s) / 2;
-    const int top = m - 6;
-    // Ink only, so the button shows through; the label is not clipped to the button.
-    int xx = left;
+    const int64_t left = int64_t{x0} + 4 + (int64_t{x1} - x0 - int64_t{kCellWidth} * s) / 2;
+    const int64_t top = int64_t{m} - 6;
+    // Ink only, so the button shows through; the label is not clipped to the button. The
+    // pixel writer takes its coordinates as unsigned, as a cast of the int sums would give.
+    int64_t xx = left;
     for (const char* p = string; *p != 0; ++p, xx += kCellWidth) {
         const unsigned char code = static_cast<unsigned char>(*p);
         for (int r = 0; r < kCellHeight; ++r) {

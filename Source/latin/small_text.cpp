@@ -72,7 +72,8 @@ void LCD_ShowChar(u8 x, u16 y, u8 num, u8 size, u8 mode) {
         const u8 pattern = glyph.row(pos);
         const u16 row_y = static_cast<u16>(y + pos);
         for (unsigned t = 0; t < width; ++t) {
-            const bool ink = ((pattern >> t) & 1u) != 0;
+            // A glyph row has 8 bits; columns past them (sizes beyond the fonts') are paper.
+            const bool ink = t < 8 && ((pattern >> t) & 1u) != 0;
             const u16 column_x = static_cast<u16>(x + t);
             if (mode == 0) {
                 LCD_DrawPoint1(column_x, row_y, ink ? POINT_COLOR : BACK_COLOR);
