@@ -117,7 +117,6 @@ TEST_F(FarArguments, ShapesAtTheEndsOfTheIntRangeStayDefined) {
 // The button's middle row, y0 + (y1 - y0) / 2, and its outer frame, one pixel outside x0..x1
 // and y0..y1, overflowed an int at the ends of the range.
 TEST_F(FarArguments, ButtonsAtTheEndsOfTheIntRangeStayDefined) {
-    GTEST_SKIP() << "open: tftlcd_draw_button computes y1 - y0 and x0 - 1 in int (console.cpp)";
     const Shape buttons[] = {
         {"button across the whole int range",
          [] { tftlcd_draw_button(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, const_cast<char*>("OK")); }},
@@ -140,7 +139,6 @@ TEST_F(FarArguments, EllipseWithoutHeightAtTheEndOfTheIntRangeDrawsNothing) {
 // A small-font character of a size beyond the fonts' is size / 2 columns wide, but a glyph row
 // has 8 bits: the columns past them are paper. Shifting the row by 32 or more was undefined.
 TEST_F(FarArguments, SmallCharacterWiderThanItsGlyphHasPaperPastTheGlyphsColumns) {
-    GTEST_SKIP() << "open: LCD_ShowChar shifts a glyph row by its column, 32 or more from size 66 (small_text.cpp)";
     constexpr u8 kSize = 70;  // 35 columns
     POINT_COLOR = 0x1234;
     BACK_COLOR = 0xFFFF;
