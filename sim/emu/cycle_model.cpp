@@ -91,7 +91,7 @@ ThumbCost thumb32(std::uint16_t first, std::uint16_t second) {
         return {static_cast<std::uint32_t>(std::popcount(second & 0xFFFFu)), load && (second & 0x8000u) != 0};
     }
     if ((first & 0xFE40u) == 0xE840u) return {2, false};  // LDRD/STRD, exclusives
-    if ((first & 0xFE00u) == 0xF800u || (first & 0xFE00u) == 0xF900u) {
+    if ((first & 0xFE00u) == 0xF800u) {  // 0xF800-0xF9FF
         const bool load_pc = ((first >> 4) & 1u) && ((second >> 12) & 0xFu) == 15u;
         return {1, load_pc};  // single loads and stores
     }

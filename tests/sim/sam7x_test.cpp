@@ -12,7 +12,7 @@ using sim::mcu::Access;
 constexpr std::uint32_t PIOA = 0xFFFFF400u, PIOB = 0xFFFFF600u;
 constexpr std::uint32_t PER = 0x00, PDR = 0x04, PSR = 0x08, OER = 0x10, ODR = 0x14, OSR = 0x18;
 constexpr std::uint32_t SODR = 0x30, CODR = 0x34, ODSR = 0x38, PDSR = 0x3C;
-constexpr std::uint32_t PUDR = 0x60, PUER = 0x64, PUSR = 0x68, OWER = 0xA0, OWDR = 0xA4;
+constexpr std::uint32_t PUDR = 0x60, PUSR = 0x68, OWER = 0xA0, OWDR = 0xA4;
 constexpr std::uint32_t PMC_PCER = 0xFFFFFC10u, PMC_PCDR = 0xFFFFFC14u, PMC_PCSR = 0xFFFFFC18u;
 constexpr std::uint32_t CKGR_MOR = 0xFFFFFC20u, CKGR_MCFR = 0xFFFFFC24u, CKGR_PLLR = 0xFFFFFC2Cu;
 constexpr std::uint32_t PMC_MCKR = 0xFFFFFC30u, PMC_SR = 0xFFFFFC68u;

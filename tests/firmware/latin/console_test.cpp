@@ -86,7 +86,7 @@ TEST_F(Console, FontHasInkWhereTheTestsLook) {
         for (int r = 0; r < 16; ++r) inked += (font12x16[code][r] & 0xFF) != 0;
         ASSERT_GT(inked, 0) << "glyph " << code << " is blank";
     }
-    for (int r = 0; r < 16; ++r) ASSERT_EQ(font12x16[' '][r] & 0xFF, 0u) << "space, row " << r;
+    for (int r = 0; r < 16; ++r) ASSERT_EQ(font12x16[0x20][r] & 0xFF, 0u) << "space, row " << r;
 }
 
 TEST_F(Console, OpaqueCellWritesAll128PixelsRowByRow) {
