@@ -7,4 +7,5 @@ extern "C" void __real_delay_ms(unsigned long ms);
 extern "C" void __wrap_delay_ms(unsigned long ms) {
     if (sim::Machine* m = sim::Machine::current()) m->pause(ms);
     __real_delay_ms(ms);
+    if (sim::Machine* m = sim::Machine::current()) m->pause_ended();
 }

@@ -61,11 +61,12 @@ bool parse_board(const std::string& text, Board& out) {
 std::uint32_t board_core_clock_hz(Board board) { return board == Board::sam7x ? 47923200u : 100000000u; }
 
 HostCosts host_costs(Board board) {
-    // SAM7X: a PIO access is a 2-cycle peripheral-bus transfer plus the instructions that
-    // form the address and value; a delay pass is 13 cycles (3686 passes make a millisecond).
-    // LPC17xx: GPIO sits on the AHB; a counting loop pass is about 4 cycles.
-    if (board == Board::sam7x) return HostCosts{4, 6, 13};
-    return HostCosts{3, 5, 4};
+    // Fitted to the emulator's cycle model of the real images (tft32 emu bench): a pixel of
+    // LCD_Clear's burst is 5 register accesses and one wait() on the SAM7X (132 cycles) and 10
+    // accesses and 3 wait()s on the LPC17xx (108 cycles); the count-down loops' passes as the
+    // compilers lay them out (the SAM7X's with its flash wait state).
+    if (board == Board::sam7x) return HostCosts{24, 12, 20};
+    return HostCosts{9, 6, 4};
 }
 
 Machine::Machine(Board board, panel::ControllerChoice controller)
@@ -168,6 +169,10 @@ void Machine::busy_pass() {
 
 void Machine::pause(std::uint64_t milliseconds) {
     if (milliseconds >= 100 && on_scene) on_scene(milliseconds);
+}
+
+void Machine::pause_ended() {
+    if (on_pause_end) on_pause_end();
 }
 
 Machine* Machine::current() { return g_current; }

@@ -58,6 +58,10 @@ public:
     // A delay_ms call is starting: pauses of 100 ms or more end a scene.
     void pause(std::uint64_t milliseconds);
     std::function<void(std::uint64_t milliseconds)> on_scene;
+    // The delay_ms call has returned (where the runner can tell: the host build). Without
+    // it a scene's drawing is taken to resume after exactly the pause asked for.
+    void pause_ended();
+    std::function<void()> on_pause_end;
 
     // Observer of every bus pin change, with the virtual clock (for timing checks, traces).
     std::function<void(const panel::BusPins& pins, std::uint64_t cycle)> on_bus;

@@ -8,9 +8,16 @@ namespace sim::output {
 
 SceneRecorder::SceneRecorder(Machine& machine) : machine_(machine) {
     machine_.on_scene = [this](std::uint64_t ms) { capture(ms); };
+    machine_.on_pause_end = [this] {
+        if (in_scene_pause_) drawing_started_cycle_ = machine_.clock().cycles();
+        in_scene_pause_ = false;
+    };
 }
 
-SceneRecorder::~SceneRecorder() { machine_.on_scene = nullptr; }
+SceneRecorder::~SceneRecorder() {
+    machine_.on_scene = nullptr;
+    machine_.on_pause_end = nullptr;
+}
 
 void SceneRecorder::capture(std::uint64_t pause_ms) {
     const panel::Counters& now = machine_.panel().counters();
@@ -30,8 +37,10 @@ void SceneRecorder::capture(std::uint64_t pause_ms) {
     scene.screen = screen_image(machine_.panel());
     scenes_.push_back(std::move(scene));
     last_counters_ = now;
-    // Drawing resumes once the pause is over.
+    // Drawing resumes once the pause is over: when the runner says the delay returned, or
+    // else after exactly the pause asked for.
     drawing_started_cycle_ = cycle + pause_ms * machine_.clock().hz() / 1000u;
+    in_scene_pause_ = true;
 }
 
 namespace {

@@ -57,6 +57,7 @@ private:
     std::vector<Scene> scenes_;
     panel::Counters last_counters_{};
     std::uint64_t drawing_started_cycle_ = 0;
+    bool in_scene_pause_ = false;
 };
 
 // Writes scene-NN.png for every scene into `dir` (created if missing) and scenes.json with

@@ -188,8 +188,14 @@ TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     machine.panel().set_gram(239, 0, 0xF800);
     machine.clock().advance(100000000 / 10 + 5000);  // the 100 ms pause, then 50 us of work
     machine.pause(2000);
+    // A runner that sees the delay return: drawing counts from there, however long it took.
+    machine.clock().advance(100000000 / 1000 * 3000);  // a delay loop running long: 3 s for 2 s
+    machine.pause_ended();
+    machine.clock().advance(700);
+    machine.pause(100);
     const auto& scenes = recorder.scenes();
-    ASSERT_EQ(scenes.size(), 2u);
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(scenes[2].stats.drawing_cycles, 700u);
     EXPECT_EQ(scenes[0].pause_ms, 100u);
     EXPECT_EQ(scenes[1].pause_ms, 2000u);
     EXPECT_EQ(scenes[1].stats.drawing_cycles, 5000u) << "drawing time starts after the previous pause";
@@ -201,10 +207,10 @@ TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     sim::output::RunInfo run{"lpc17xx", "ILI9325", true, "host build", {"a note"}};
     ASSERT_TRUE(sim::output::write_scenes(dir.path() + "/lpc17xx", run, scenes, error)) << error;
     EXPECT_TRUE(fs::exists(dir.path() + "/lpc17xx/scene-01.png"));
-    EXPECT_TRUE(fs::exists(dir.path() + "/lpc17xx/scene-02.png"));
+    EXPECT_TRUE(fs::exists(dir.path() + "/lpc17xx/scene-03.png"));
     sim::output::SheetBoard board;
     ASSERT_TRUE(sim::output::read_sheet_board(dir.path(), "lpc17xx", board, error)) << error;
-    EXPECT_EQ(board.scenes.size(), 2u);
+    EXPECT_EQ(board.scenes.size(), 3u);
     EXPECT_EQ(board.scenes[1].drawing_cycles, 5000u);
     EXPECT_EQ(board.notes, std::vector<std::string>{"a note"});
     EXPECT_EQ(board.source, "host build");
