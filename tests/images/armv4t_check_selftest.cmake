@@ -1,6 +1,6 @@
 # The ARMv4T check itself: a probe object with known later-architecture instructions
 # between ARMv4T ones must be flagged at exactly the planted places.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 # (instruction, state, flagged?) rows; the probe is assembled for ARMv7 so every row assembles.

@@ -1,6 +1,6 @@
 # The ARM7TDMI is an ARMv4T core: the SAM7X image may hold no instruction of a later
 # architecture. The emulator's ARMv5 core would run them, the chip would not.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 
 run_tool(listing ${OBJDUMP} -d ${ELF})

@@ -1,6 +1,6 @@
 # The symbols a debugger or the emulator looks for: entry points, the millisecond delay
 # that marks scenes, the end of the demo, every exception handler and every stack bound.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 load_symbols()
 

@@ -1,6 +1,6 @@
 # The .bin and .hex next to the ELF hold exactly the ELF's loadable contents (with the
 # boot checksum on the LPC17xx): none of them is left over from an earlier link.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 
 get_filename_component(image_dir ${ELF} DIRECTORY)

@@ -1,5 +1,5 @@
 # The firmware has no heap: nothing in the image may allocate, free or grow a heap.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 load_symbols()
 

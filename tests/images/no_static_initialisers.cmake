@@ -1,6 +1,6 @@
 # Globals get their values from the image's data, not from code run before main: the
 # initialiser table the start-up code walks is empty.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 load_symbols()
 require_symbols(__init_array_start__ __init_array_end__)

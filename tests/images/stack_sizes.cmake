@@ -1,6 +1,6 @@
 # Each stack, as linked, has exactly its specified size, lies in SRAM and overlaps neither
 # another stack nor static data (.data, .bss).
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 load_symbols()
 

@@ -4,7 +4,7 @@
 #     handler as a Thumb address (odd) in flash, words 2-6 the fault handlers, likewise.
 #   SAM7X: the core starts at address 0, the flash's mirror; each of the 8 vectors is an
 #     ARM instruction that reaches its handler in the flash proper, reset first.
-include(${CMAKE_CURRENT_LIST_DIR}/inspect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/elf_tools.cmake)
 require_image()
 load_symbols()
 section_hex(vectors .isr_vector)
