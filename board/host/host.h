@@ -16,3 +16,6 @@ constexpr sim::Board host_board() {
 // What the reset handler does before main on the chip: the clock set-up. (Zeroed and
 // initialised data come from the host's own C runtime.)
 void host_platform_startup();
+
+// What main does before it draws: the platform start-up, the LPC17xx timebase, LCD_Init.
+void host_bring_up();

@@ -5,6 +5,7 @@
 
 #include "host.h"
 #include "hw.h"
+#include "lcd.h"
 
 namespace {
 sim::Machine& machine() {
@@ -30,4 +31,12 @@ void host_platform_startup() {
 #else
     SystemInit();
 #endif
+}
+
+void host_bring_up() {
+    host_platform_startup();
+#if defined(family_lpc17xx)
+    Delay_init();
+#endif
+    LCD_Init();
 }

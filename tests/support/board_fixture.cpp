@@ -28,11 +28,7 @@ BoardTest::BoardTest(sim::panel::ControllerChoice choice)
     : machine_(host_board(), choice), current_(machine_) {}
 
 void BoardTest::bring_up() {
-    host_platform_startup();
-#if defined(family_lpc17xx)
-    Delay_init();
-#endif
-    LCD_Init();
+    host_bring_up();
 }
 
 void BoardTest::start_log() {

@@ -152,11 +152,7 @@ sim::output::Image draw_on_fresh_panel(void (*scene)()) {
     sim::panel::ControllerChoice::parse("9325", choice);
     sim::Machine machine(host_board(), choice);
     sim::CurrentMachine current(machine);
-    host_platform_startup();
-#if defined(family_lpc17xx)
-    Delay_init();
-#endif
-    LCD_Init();
+    host_bring_up();
     scene();
     return sim::output::screen_image(machine.panel());
 }

@@ -79,11 +79,7 @@ int run(const Options& options) {
     }
     sim::Machine machine(host_board(), choice);
     sim::CurrentMachine current(machine);
-    host_platform_startup();
-#if defined(family_lpc17xx)
-    Delay_init();
-#endif
-    LCD_Init();
+    host_bring_up();
     tftlcd_font_effect(0);
     tftlcd_italic_off();
 

@@ -82,11 +82,7 @@ int run(const Options& options) {
     }
     sim::Machine machine(host_board(), choice);
     sim::CurrentMachine current(machine);
-    host_platform_startup();
-#if defined(family_lpc17xx)
-    Delay_init();
-#endif
-    LCD_Init();
+    host_bring_up();
     LCD_Clear(0xFFFF);
 
     draw_grid_text();

@@ -184,11 +184,7 @@ int run(const Options& options) {
 
         sim::Machine machine(host_board(), choice);
         sim::CurrentMachine current(machine);
-        host_platform_startup();
-#if defined(family_lpc17xx)
-        Delay_init();
-#endif
-        LCD_Init();
+        host_bring_up();
         tftlcd_fill(*paper);
         tftlcd_set_font_color(*ink);
         tftlcd_font_effect(options.effect);
