@@ -1,0 +1,81 @@
+// The tft32 front end: usage, the board choice, and handing commands to the board programs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+using namespace tools_test;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+TEST(FrontEnd, WithoutACommandPrintsUsageAndExitsTwo) {
+    const RunResult r = tft32({});
+    EXPECT_EQ(r.exit_code, 2) << r.describe();
+    EXPECT_THAT(r.out, HasSubstr("usage: tft32 COMMAND"));
+    // Both front-end commands and the board choice are named.
+    EXPECT_THAT(r.out, HasSubstr("demo"));
+    EXPECT_THAT(r.out, HasSubstr("emu"));
+    EXPECT_THAT(r.out, HasSubstr("--board sam7x|lpc17xx"));
+}
+
+TEST(FrontEnd, HelpPrintsUsageAndSucceeds) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const RunResult r = tft32({flag});
+        EXPECT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_THAT(r.out, HasSubstr("usage: tft32 COMMAND"));
+    }
+}
+
+// `--board B --help` lists the board program's commands.
+TEST(FrontEnd, BoardHelpListsTheBoardCommands) {
+    for (const char* board : {"sam7x", "lpc17xx"}) {
+        SCOPED_TRACE(board);
+        const RunResult r = tft32({"--board", board, "--help"});
+        EXPECT_EQ(r.exit_code, 0) << r.describe();
+        for (const char* command : {"text", "demo", "gallery", "glyphs", "latin-screen", "font-sheet"})
+            EXPECT_THAT(r.out, HasSubstr(command)) << command;
+    }
+}
+
+TEST(FrontEnd, RefusesAnUnknownBoard) {
+    TempDir dir;
+    const std::string png = dir.file("unused.png");
+    for (const char* board : {"nonsense", "SAM7X", ""}) {
+        SCOPED_TRACE(std::string("board '") + board + "'");
+        const RunResult r = tft32({"--board", board, "text", "a", "-o", png});
+        EXPECT_EQ(r.exit_code, 2) << r.describe();
+        EXPECT_THAT(r.err, HasSubstr("unknown board"));
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+}
+
+// A command neither the front end nor the board program knows is a usage error.
+TEST(FrontEnd, RefusesAnUnknownCommand) {
+    const RunResult r = tft32({"no-such-command"});
+    EXPECT_EQ(r.exit_code, 2) << r.describe();
+    EXPECT_THAT(r.err, Not(IsEmpty()));
+}
+
+// The board programs answer the front end's commands the same when run directly.
+TEST(FrontEnd, BoardProgramsRunOnTheirOwn) {
+    TempDir dir;
+    for (const char* board : {"sam7x", "lpc17xx"}) {
+        SCOPED_TRACE(board);
+        const std::string png = dir.file(std::string(board) + ".png");
+        const RunResult direct = run(board_program(board), {"text", "abc", "-o", png});
+        EXPECT_EQ(direct.exit_code, 0) << direct.describe();
+        const std::string through = dir.file(std::string(board) + "-front.png");
+        const RunResult front = tft32({"--board", board, "text", "abc", "-o", through});
+        EXPECT_EQ(front.exit_code, 0) << front.describe();
+        EXPECT_EQ(load_png(png), load_png(through));
+
+        const RunResult bare = run(board_program(board), {});
+        EXPECT_EQ(bare.exit_code, 2) << bare.describe();
+    }
+}
+
+}  // namespace
