@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -30,16 +31,14 @@ bool emulator_built_in() {
     return built_in;
 }
 
-#define SKIP_WITHOUT_EMULATOR()                                                          \
-    do {                                                                                 \
-        if (!emulator_built_in()) GTEST_SKIP() << "this tft32 is built without the emulator"; \
-    } while (0)
-
-#define SKIP_WITHOUT_IMAGE(board)                                                                       \
-    do {                                                                                                \
-        if (!std::filesystem::exists(image_of(board)))                                                  \
-            GTEST_SKIP() << "no firmware image " << image_of(board) << " (build the board presets first)"; \
-    } while (0)
+// Why the emulator tests of `boards` cannot run here, if they cannot.
+std::optional<std::string> missing_prerequisite(std::initializer_list<const char*> boards = {}) {
+    if (!emulator_built_in()) return "this tft32 is built without the emulator";
+    for (const char* board : boards)
+        if (!std::filesystem::exists(image_of(board)))
+            return "no firmware image " + image_of(board) + " (build the board presets first, as make test does)";
+    return std::nullopt;
+}
 
 std::string scene_file(int number) {
     char name[32];
@@ -49,8 +48,7 @@ std::string scene_file(int number) {
 
 // The real image draws what the host build draws: the same scenes, pixel for pixel.
 TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
-    SKIP_WITHOUT_EMULATOR();
-    SKIP_WITHOUT_IMAGE("lpc17xx");
+    if (const auto why = missing_prerequisite({"lpc17xx"})) GTEST_SKIP() << *why;
     TempDir emulated, host;
     // The two runs are independent; side by side they take as long as the slower one.
     auto host_run = std::async(std::launch::async, [&] {
@@ -84,7 +82,7 @@ TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
 }
 
 TEST(EmuCommand, AnImageThatDoesNotExistFailsWithAMessage) {
-    SKIP_WITHOUT_EMULATOR();
+    if (const auto why = missing_prerequisite()) GTEST_SKIP() << *why;
     TempDir dir;
     for (const char* board : {"sam7x", "lpc17xx"}) {
         SCOPED_TRACE(board);
@@ -97,7 +95,7 @@ TEST(EmuCommand, AnImageThatDoesNotExistFailsWithAMessage) {
 }
 
 TEST(EmuCommand, RefusesAnUnknownControllerOrBoard) {
-    SKIP_WITHOUT_EMULATOR();
+    if (const auto why = missing_prerequisite()) GTEST_SKIP() << *why;
     TempDir dir;
     const std::string out = dir.path().string();
     const std::vector<std::vector<std::string>> cases = {
@@ -147,9 +145,7 @@ std::map<std::string, BenchFloor> parse_bench(const std::string& out) {
 
 // The drawing functions can go no faster than the controller's write cycle allows.
 TEST(EmuCommand, BenchReportsBothBoardsAtOrAboveTheControllersFloor) {
-    SKIP_WITHOUT_EMULATOR();
-    SKIP_WITHOUT_IMAGE("sam7x");
-    SKIP_WITHOUT_IMAGE("lpc17xx");
+    if (const auto why = missing_prerequisite({"sam7x", "lpc17xx"})) GTEST_SKIP() << *why;
     // Without --elf the images are found where the presets build them, from the source tree.
     const RunResult r = tft32({"emu", "bench"}, TFT32_SOURCE_DIR);
     ASSERT_EQ(r.exit_code, 0) << r.describe();

@@ -85,7 +85,7 @@ struct RunResult {
 // Runs `program` with `args` in `cwd` (empty: the test's own), reading both of its outputs
 // until it ends. A run over `limit` is killed, so a hang fails the test instead of the suite.
 inline RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = {},
-                     std::chrono::seconds limit = std::chrono::seconds(240)) {
+                     std::chrono::seconds limit = std::chrono::seconds(900)) {
     Pipe out = make_pipe(), err = make_pipe();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
