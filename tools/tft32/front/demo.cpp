@@ -79,7 +79,8 @@ tft32::RegisterCommand registration{{"demo", "run the showcase on the simulated 
                                          sub.add_option("--controller", options->controller,
                                                         "controller code: 9325 9328 9320 9300 8989 8999 9919 none, or any 4-digit hex code");
                                          sub.add_option("--out", options->out, "output folder (default out)");
-                                         sub.add_option("--speed", options->speed, "animation speed-up (default 4)");
+                                         sub.add_option("--speed", options->speed, "animation speed-up (default 4)")
+                                             ->check(CLI::Range(1u, 1000u));
                                          sub.add_flag("--host", options->host,
                                                       "draw with the host build instead of the emulated images");
                                          return std::function<int()>([options] { return run(*options); });

@@ -182,12 +182,16 @@ int run_bench(const Options& o) {
         std::fprintf(stderr, "tft32 emu bench: unknown controller '%s'\n", o.controller.c_str());
         return 2;
     }
+    if (!o.elf.empty() && o.bench_boards.size() != 1) {
+        std::fprintf(stderr, "tft32 emu bench: --elf names one image: give one --board with it\n");
+        return 2;
+    }
     int status = 0;
     for (const std::string& name : o.bench_boards) {
         sim::Board board;
         if (!sim::parse_board(name, board)) return 2;
         std::optional<sim::emu::ElfImage> image;
-        if (!load_image(name, o.bench_boards.size() == 1 ? o.elf : std::string(), image)) return 1;
+        if (!load_image(name, o.elf, image)) return 1;
         const sim::emu::BenchReport report = sim::emu::run_bench(board, *image, choice);
         std::printf("%s at %.4f MHz: the controller's floor is %.2f cycles a pixel (100 ns a write cycle)\n",
                     name.c_str(), report.core_clock_hz / 1e6, report.floor_cycles_per_pixel());

@@ -44,9 +44,17 @@ int main(int argc, char** argv) {
         usage();
         return first >= argc ? 2 : 0;
     }
-    if (first == 1 && is_front_command(argv[1])) {
+    if (is_front_command(argv[first])) {
+        // `tft32 --board B demo …` is `tft32 demo --board B …`.
+        std::vector<std::string> args(argv, argv + argc);
+        if (first == 3) {
+            args.erase(args.begin() + 1, args.begin() + 3);
+            args.insert(args.begin() + 2, {"--board", board});
+        }
+        std::vector<char*> pointers;
+        for (std::string& a : args) pointers.push_back(a.data());
         CLI::App app{"tft32"};
-        return tft32::run_commands(app, argc, argv);
+        return tft32::run_commands(app, static_cast<int>(pointers.size()), pointers.data());
     }
     return tft32::run_board_program(board, std::vector<std::string>(argv + first, argv + argc));
 }
