@@ -362,9 +362,7 @@ Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value)
 const PortState& Lpc17xx::port(int index) const { return state_->gpio.at(static_cast<std::size_t>(index)).pins; }
 
 void Lpc17xx::set_external(int port, std::uint32_t mask, std::uint32_t level) {
-    PortState& pins = state_->gpio.at(static_cast<std::size_t>(port)).pins;
-    pins.external_mask = mask;
-    pins.external_level = level & mask;
+    state_->gpio.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
 }
 
 std::uint32_t Lpc17xx::core_clock_hz() const { return state_->cpu_clock_hz(); }

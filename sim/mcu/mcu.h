@@ -24,6 +24,11 @@ struct PortState {
 
     // The level a pin shows: MCU output, else external driver, else pull-up (1), else 0.
     std::uint32_t levels() const;
+    // What the outside world (the panel) drives onto the pins now.
+    void drive_externally(std::uint32_t mask, std::uint32_t level) {
+        external_mask = mask;
+        external_level = level & mask;
+    }
 };
 
 // Result of one register access.

@@ -374,9 +374,7 @@ Access Sam7x::write32(std::uint32_t address, std::uint32_t value) {
 const PortState& Sam7x::port(int index) const { return state_->pio.at(static_cast<std::size_t>(index)).pins; }
 
 void Sam7x::set_external(int port, std::uint32_t mask, std::uint32_t level) {
-    PortState& pins = state_->pio.at(static_cast<std::size_t>(port)).pins;
-    pins.external_mask = mask;
-    pins.external_level = level & mask;
+    state_->pio.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
 }
 
 std::uint32_t Sam7x::core_clock_hz() const { return state_->master_clock_hz(); }

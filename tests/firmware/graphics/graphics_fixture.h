@@ -89,4 +89,18 @@ protected:
     }
 };
 
+// The LCD_ operations draw in POINT_COLOR: these tests set it to kInk and put it back.
+class ControllerPenGraphics : public Graphics {
+protected:
+    void SetUp() override {
+        Graphics::SetUp();
+        saved_pen_ = POINT_COLOR;
+        POINT_COLOR = kInk;
+    }
+    void TearDown() override { POINT_COLOR = saved_pen_; }
+
+private:
+    u16 saved_pen_ = 0;
+};
+
 }  // namespace graphics_test

@@ -194,18 +194,7 @@ TEST_F(Lines, LongestPolarSegmentEnds) {
     EXPECT_EQ(pixel_strobes() - before, 65536u);
 }
 
-class ControllerLines : public Graphics {
-protected:
-    void SetUp() override {
-        Graphics::SetUp();
-        saved_pen_ = POINT_COLOR;
-        POINT_COLOR = kInk;
-    }
-    void TearDown() override { POINT_COLOR = saved_pen_; }
-
-private:
-    u16 saved_pen_ = 0;
-};
+class ControllerLines : public ControllerPenGraphics {};
 
 TEST_F(ControllerLines, WriteTheStartTwiceAndStepSymmetrically) {
     struct Case {

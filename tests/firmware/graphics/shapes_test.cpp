@@ -349,18 +349,7 @@ TEST_F(Shapes, ShapesAtTheIntLimitsWriteLikeTheirOnScreenTwins) {
 
 // ---- controller-coordinate outlines ----
 
-class ControllerShapes : public Graphics {
-protected:
-    void SetUp() override {
-        Graphics::SetUp();
-        saved_pen_ = POINT_COLOR;
-        POINT_COLOR = kInk;
-    }
-    void TearDown() override { POINT_COLOR = saved_pen_; }
-
-private:
-    u16 saved_pen_ = 0;
-};
+class ControllerShapes : public ControllerPenGraphics {};
 
 TEST_F(ControllerShapes, RectangleIsFourLinesInOrder) {
     LCD_DrawRectangle(10, 20, 14, 23);
