@@ -64,6 +64,11 @@ void horizontal_first() {
     if (row.programmed()) wr_reg(row.entry_mode_register, row.entry_mode);
 }
 
+CursorRegisters cursor_registers() {
+    const controller::Descriptor& row = fitted();
+    return {row.address_x_register, row.address_y_register};
+}
+
 void set_address(unsigned int x, unsigned int y) {
     const controller::Descriptor& row = fitted();
     if (row.address_x_register == reg::ili::GRAM_HORIZONTAL_ADDRESS) {
@@ -107,9 +112,7 @@ void LCD_Clear(unsigned short color) {
     LCD_CS(0);
     wr_cmd(reg::GRAM_DATA);
     wr_dat_start();
-    for (unsigned int index = 0; index < static_cast<unsigned int>(WIDTH) * HEIGHT; ++index) {
-        wr_dat_only(color);
-    }
+    bus::write_repeated(color, static_cast<unsigned long>(WIDTH) * HEIGHT);
     wr_dat_stop();
 }
 
