@@ -33,41 +33,63 @@ void wr_dat_stop(void) { LCD_CS(1); }
 
 namespace bus {
 
+namespace {
+
+// write_data within a run whose first word has gone out.
+[[gnu::always_inline]] inline void write_in_run(port::SendRun run, unsigned short c) {
+    port::send_in_run(run, c);
+    port::write_strobe();
+}
+
+}  // namespace
+
 void write_repeated(unsigned short value, unsigned long count) {
+    if (count == 0) return;
+    write_data(value);
+    const port::SendRun run = port::send_run_begin();
+    --count;
     // Eight writes a pass: the loop's own count and branch then cost little next to the
     // port stores.
     for (; count >= 8; count -= 8) {
-        write_data(value);
-        write_data(value);
-        write_data(value);
-        write_data(value);
-        write_data(value);
-        write_data(value);
-        write_data(value);
-        write_data(value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
     }
-    for (; count != 0; --count) write_data(value);
+    for (; count != 0; --count) write_in_run(run, value);
 }
 
 void write_ascending(const unsigned short* pixels, unsigned long count) {
+    if (count == 0) return;
+    write_data(*pixels++);
+    const port::SendRun run = port::send_run_begin();
+    --count;
     for (; count >= 4; count -= 4, pixels += 4) {
-        write_data(pixels[0]);
-        write_data(pixels[1]);
-        write_data(pixels[2]);
-        write_data(pixels[3]);
+        write_in_run(run, pixels[0]);
+        write_in_run(run, pixels[1]);
+        write_in_run(run, pixels[2]);
+        write_in_run(run, pixels[3]);
     }
-    for (; count != 0; --count) write_data(*pixels++);
+    for (; count != 0; --count) write_in_run(run, *pixels++);
 }
 
 void write_descending(const unsigned short* pixels, unsigned long count) {
+    if (count == 0) return;
     const unsigned short* next = pixels + count;
+    write_data(*--next);
+    const port::SendRun run = port::send_run_begin();
+    --count;
     for (; count >= 4; count -= 4, next -= 4) {
-        write_data(next[-1]);
-        write_data(next[-2]);
-        write_data(next[-3]);
-        write_data(next[-4]);
+        write_in_run(run, next[-1]);
+        write_in_run(run, next[-2]);
+        write_in_run(run, next[-3]);
+        write_in_run(run, next[-4]);
     }
-    for (; count != 0; --count) write_data(*--next);
+    for (; count != 0; --count) write_in_run(run, *--next);
 }
 
 }  // namespace bus

@@ -13,7 +13,8 @@ namespace {
 
 // The row of the controller DeviceCode names. DeviceCode is a global a caller may also set
 // directly, so the look-up is remembered only for as long as the code stays the same.
-const controller::Descriptor& fitted() {
+// Inline: a pixel write asks for it every time.
+[[gnu::always_inline]] inline const controller::Descriptor& fitted() {
     static unsigned short looked_up = 0;
     static const controller::Descriptor* row = &controller::kUnknown;
     if (DeviceCode != looked_up) {

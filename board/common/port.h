@@ -50,8 +50,11 @@ void delay_us(unsigned long us);
 #ifdef __cplusplus
 
 // The board's inline steps: port::send (what lcd_send does), port::control_high and
-// port::control_low (drive the given control pins of PIN_CS, PIN_RS, PIN_WR, PIN_RD), and
-// port::strobe_pause (what WR low needs between its two stores on this board).
+// port::control_low (drive the given control pins of PIN_CS, PIN_RS, PIN_WR, PIN_RD),
+// port::strobe_pause (what WR low needs between its two stores on this board), and for a
+// run of data words sent one after another with nothing else between them but WR strobes:
+// run = port::send_run_begin() after the run's first send, then port::send_in_run(run, w),
+// the same stores as port::send(w), done the way this core does them fastest.
 #include "board/port_ops.h"
 
 namespace port {

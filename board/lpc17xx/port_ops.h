@@ -47,6 +47,38 @@ static_assert(kHighLane == LCD_MSB_Nibble_MASK && kLowLane == LCD_LSB_Nibble_MAS
     lane_pause();
 }
 
+// A run of data words: after its first send, each further word with the same stores as
+// send. Once a send has made both lanes outputs, FIODIR holds their bits, and each further
+// make_outputs writes back exactly the value it reads; nothing else in the firmware changes
+// port 0's directions during a run (no interrupt does), so on the chip the run reads FIODIR
+// once and writes that value where send would write what it read.
+struct SendRun {
+    uint32_t direction;
+};
+
+[[gnu::always_inline]] inline SendRun send_run_begin() {
+#if defined(TFT32_HOST)
+    return {0};
+#else
+    return {hw::read32(lpc17xx_bus::kDataDirection)};
+#endif
+}
+
+[[gnu::always_inline]] inline void send_in_run(SendRun run, unsigned short byte) {
+#if defined(TFT32_HOST)
+    (void)run;
+    send(byte);
+#else
+    using namespace lpc17xx_bus;
+    hw::write32(kDataDirection, run.direction);
+    hw::write32(kDataDirection, run.direction);
+    hw::write32(kDataClear, kHighLane);
+    hw::write32(kDataSet, static_cast<uint32_t>(byte >> 8) << LCD_MSB_Nibble_OFFSET);
+    hw::write32(kDataClear, kLowLane);
+    hw::write32(kDataSet, static_cast<uint32_t>(byte & 0xFFu) << LCD_LSB_Nibble_OFFSET);
+#endif
+}
+
 [[gnu::always_inline]] inline void control_high(uint32_t pins) { hw::write32(lpc17xx_bus::kControlSet, pins); }
 [[gnu::always_inline]] inline void control_low(uint32_t pins) { hw::write32(lpc17xx_bus::kControlClear, pins); }
 

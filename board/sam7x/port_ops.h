@@ -24,8 +24,35 @@ constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
     using namespace sam7x_bus;
     const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
     hw::write32(kDataOutputEnable, kDataPins);
+    // (value & pins) ^ pins is ~value & pins in one EOR once the mask sits in a register.
     hw::write32(kDataSet, value & kDataPins);
-    hw::write32(kDataClear, ~value & kDataPins);
+    hw::write32(kDataClear, (value & kDataPins) ^ kDataPins);
+}
+
+// A run of data words: after its first send, each further word with the same stores as
+// send. On the chip the set and clear stores of a word are one STM: SODR and CODR lie
+// next to each other, and an STM stores its lowest register to the lowest address first
+// (ARM7TDMI TRM 6.10), so SODR still comes before CODR, one fetch fewer a word.
+struct SendRun {};
+[[gnu::always_inline]] inline SendRun send_run_begin() { return {}; }
+
+[[gnu::always_inline]] inline void send_in_run(SendRun, unsigned short byte) {
+#if defined(TFT32_HOST)
+    send(byte);
+#else
+    using namespace sam7x_bus;
+    const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
+    hw::write32(kDataOutputEnable, kDataPins);
+    // Explicit register variables: the STM's register list is in register order, so the set
+    // value must sit in the lower register.
+    register uint32_t set_pins __asm__("r2") = value & kDataPins;
+    register uint32_t clear_pins __asm__("r3") = (value & kDataPins) ^ kDataPins;
+    __asm__ volatile("stmia %[base], {%[set], %[clear]}"
+                     :
+                     : [base] "r"(kDataSet), [set] "r"(set_pins), [clear] "r"(clear_pins)
+                     : "memory");
+    static_assert(kDataClear == kDataSet + 4, "CODR follows SODR");
+#endif
 }
 
 [[gnu::always_inline]] inline void control_high(uint32_t pins) { hw::write32(sam7x_bus::kControlSet, pins); }
