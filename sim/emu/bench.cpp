@@ -209,9 +209,11 @@ BenchReport run_bench(Board board, const std::vector<BenchImage>& images, panel:
 
 namespace {
 
+// Six decimals: a reader that rounds a figure again (the table shows two) gets the table's
+// digits, not those of a value already rounded once.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
+    std::snprintf(text, sizeof text, "%.6f", value);
     return text;
 }
 
