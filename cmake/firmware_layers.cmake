@@ -3,7 +3,8 @@
 #
 #   demo ─► firmware (lcd.h) ─► unicode ─► persian ─► driver ─► bus ─► port (board/common/port.h)
 #                                  latin ─► graphics ─► driver        fonts, base (types.h)
-#   board/<name> implements the port operations; the driver and the demo also see
+#   board/<name> implements the port operations (their inline steps, board/<name>/port_ops.h,
+#   are seen with port.h); the driver and the demo also see
 #   "board/traits.h" (which board, how the controller is identified, its start-up calls).
 #
 # Targets, for board B: tft32_<layer>_B for every layer, tft32_board_B (pins, timebase,
@@ -45,6 +46,11 @@ function(tft32_add_firmware board)
     add_library(${P}_base_${b} INTERFACE)
     tft32_include_as(${P}_base_${b} INTERFACE types.h ${TFT32_ROOT}/Source/types.h)
     tft32_include_own(${P}_base_${b} INTERFACE board/common/port.h)
+    # The board's inline port steps behind port.h, and only what they are written with.
+    tft32_include_as(${P}_base_${b} INTERFACE board/port_ops.h ${TFT32_ROOT}/board/${b}/port_ops.h)
+    tft32_include_own(${P}_base_${b} INTERFACE board/common/hw.h)
+    tft32_include_own(${P}_base_${b} INTERFACE board/${b}/pins.h)
+    tft32_include_own(${P}_base_${b} INTERFACE board/${b}/registers.h)
     if(TFT32_BOARD_HW)
         target_compile_definitions(${P}_base_${b} INTERFACE TFT32_HOST=1)
     endif()

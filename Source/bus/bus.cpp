@@ -4,37 +4,10 @@
 
 extern "C" {
 
-void wr_cmd(unsigned char c) {
-    LCD_RS(0);
-    LCD_RD(1);
-    lcd_send(c);  // an 8-bit index: D8-D15 go low
-    LCD_WR(0);
-    wait();
-    LCD_WR(1);
-}
-
-void wr_dat(unsigned short c) {
-    LCD_RS(1);
-    LCD_RD(1);
-    lcd_send(c);
-    LCD_WR(0);
-    wait();
-    LCD_WR(1);
-}
-
-void wr_dat_only(unsigned short c) {
-    lcd_send(c);
-    LCD_WR(0);
-    wait();
-    LCD_WR(1);
-}
-
-void wr_reg(unsigned char reg, unsigned short val) {
-    LCD_CS(0);
-    wr_cmd(reg);
-    wr_dat(val);
-    LCD_CS(1);
-}
+void wr_cmd(unsigned char c) { bus::write_index(c); }
+void wr_dat(unsigned short c) { bus::write_word(c); }
+void wr_dat_only(unsigned short c) { bus::write_data(c); }
+void wr_reg(unsigned char reg, unsigned short val) { bus::write_register(reg, val); }
 
 unsigned short rd_dat(void) {
     LCD_RS(1);
@@ -57,3 +30,66 @@ void wr_dat_start(void) { LCD_RS(1); }
 void wr_dat_stop(void) { LCD_CS(1); }
 
 }  // extern "C"
+
+namespace bus {
+
+namespace {
+
+// write_data within a run whose first word has gone out.
+[[gnu::always_inline]] inline void write_in_run(port::SendRun run, unsigned short c) {
+    port::send_in_run(run, c);
+    port::write_strobe();
+}
+
+}  // namespace
+
+void write_repeated(unsigned short value, unsigned long count) {
+    if (count == 0) return;
+    write_data(value);
+    const port::SendRun run = port::send_run_begin();
+    --count;
+    // Eight writes a pass: the loop's own count and branch then cost little next to the
+    // port stores.
+    for (; count >= 8; count -= 8) {
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+        write_in_run(run, value);
+    }
+    for (; count != 0; --count) write_in_run(run, value);
+}
+
+void write_ascending(const unsigned short* pixels, unsigned long count) {
+    if (count == 0) return;
+    write_data(*pixels++);
+    const port::SendRun run = port::send_run_begin();
+    --count;
+    for (; count >= 4; count -= 4, pixels += 4) {
+        write_in_run(run, pixels[0]);
+        write_in_run(run, pixels[1]);
+        write_in_run(run, pixels[2]);
+        write_in_run(run, pixels[3]);
+    }
+    for (; count != 0; --count) write_in_run(run, *pixels++);
+}
+
+void write_descending(const unsigned short* pixels, unsigned long count) {
+    if (count == 0) return;
+    const unsigned short* next = pixels + count;
+    write_data(*--next);
+    const port::SendRun run = port::send_run_begin();
+    --count;
+    for (; count >= 4; count -= 4, next -= 4) {
+        write_in_run(run, next[-1]);
+        write_in_run(run, next[-2]);
+        write_in_run(run, next[-3]);
+        write_in_run(run, next[-4]);
+    }
+    for (; count != 0; --count) write_in_run(run, *--next);
+}
+
+}  // namespace bus

@@ -19,4 +19,43 @@ void wr_dat_stop(void);                            // CS high: closes a burst
 
 #ifdef __cplusplus
 }
+
+// The GRAM burst steps, inline, for the loops that stream pixels (fills, blocks, grid text,
+// single pixels): the same pin steps as the functions above.
+namespace bus {
+
+// What wr_dat_only does: the word on the data lines, one WR strobe.
+[[gnu::always_inline]] inline void write_data(unsigned short c) {
+    port::send(c);
+    port::write_strobe();
+}
+
+// What wr_cmd, wr_dat and wr_reg do.
+[[gnu::always_inline]] inline void write_index(unsigned char c) {
+    LCD_RS(0);
+    LCD_RD(1);
+    write_data(c);  // an 8-bit index: D8-D15 go low
+}
+
+[[gnu::always_inline]] inline void write_word(unsigned short c) {
+    LCD_RS(1);
+    LCD_RD(1);
+    write_data(c);
+}
+
+[[gnu::always_inline]] inline void write_register(unsigned char reg, unsigned short val) {
+    LCD_CS(0);
+    write_index(reg);
+    write_word(val);
+    LCD_CS(1);
+}
+
+// `count` data writes of one value (write_data `count` times), unrolled.
+void write_repeated(unsigned short value, unsigned long count);
+// Data writes of pixels[0], pixels[1], ... pixels[count - 1].
+void write_ascending(const unsigned short* pixels, unsigned long count);
+// Data writes of pixels[count - 1], pixels[count - 2], ... pixels[0].
+void write_descending(const unsigned short* pixels, unsigned long count);
+
+}  // namespace bus
 #endif

@@ -13,7 +13,8 @@ namespace {
 
 // The row of the controller DeviceCode names. DeviceCode is a global a caller may also set
 // directly, so the look-up is remembered only for as long as the code stays the same.
-const controller::Descriptor& fitted() {
+// Inline: a pixel write asks for it every time.
+[[gnu::always_inline]] inline const controller::Descriptor& fitted() {
     static unsigned short looked_up = 0;
     static const controller::Descriptor* row = &controller::kUnknown;
     if (DeviceCode != looked_up) {
@@ -64,6 +65,11 @@ void horizontal_first() {
     if (row.programmed()) wr_reg(row.entry_mode_register, row.entry_mode);
 }
 
+CursorRegisters cursor_registers() {
+    const controller::Descriptor& row = fitted();
+    return {row.address_x_register, row.address_y_register};
+}
+
 void set_address(unsigned int x, unsigned int y) {
     const controller::Descriptor& row = fitted();
     if (row.address_x_register == reg::ili::GRAM_HORIZONTAL_ADDRESS) {
@@ -107,9 +113,7 @@ void LCD_Clear(unsigned short color) {
     LCD_CS(0);
     wr_cmd(reg::GRAM_DATA);
     wr_dat_start();
-    for (unsigned int index = 0; index < static_cast<unsigned int>(WIDTH) * HEIGHT; ++index) {
-        wr_dat_only(color);
-    }
+    bus::write_repeated(color, static_cast<unsigned long>(WIDTH) * HEIGHT);
     wr_dat_stop();
 }
 

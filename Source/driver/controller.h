@@ -37,6 +37,12 @@ void vertical_first();
 // Both write nothing on a controller the driver did not program.
 void horizontal_first();
 
+// The registers LCD_SetCursor writes (the fitted controller's GRAM address counter).
+struct CursorRegisters {
+    unsigned char x, y;
+};
+CursorRegisters cursor_registers();
+
 // Sets the GRAM address of a block's first pixel (x: the line, y: the vertical address):
 // the Ilitek address registers R20h/R21h with the full values; on the controllers that
 // keep the address in R4Eh/R4Fh through LCD_SetCursor (whose X is 8 bits wide).

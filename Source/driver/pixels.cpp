@@ -10,10 +10,13 @@ u16 BACK_COLOR = 0xFFFF;
 
 void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
     // Screen (x, y) is GRAM X = 239 - y, Y = x; no clipping, the cut to 8 and 16 bits is all.
-    LCD_SetCursor(static_cast<u8>(239u - y), static_cast<u16>(x));
+    // LCD_SetCursor, then the GRAM write, every step inline.
+    const window::CursorRegisters cursor = window::cursor_registers();
+    bus::write_register(cursor.x, static_cast<u8>(239u - y));
+    bus::write_register(cursor.y, static_cast<u16>(x));
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
-    wr_dat(static_cast<unsigned short>(color));
+    bus::write_index(reg::GRAM_DATA);
+    bus::write_word(static_cast<unsigned short>(color));
     LCD_CS(1);
 }
 
@@ -58,9 +61,7 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color) {
     const int lines = static_cast<int>(yend) - static_cast<int>(ysta) + 1;
     const int columns = static_cast<int>(xend) - static_cast<int>(xsta) + 1;
     const u32 count = (lines > 0 && columns > 0) ? static_cast<u32>(lines * columns) : 0u;
-    for (u32 n = 0; n < count; ++n) {
-        wr_dat_only(color);
-    }
+    bus::write_repeated(color, count);
     // The first window write ends the burst (wr_reg raises CS).
     LCD_WindowMax();
 }

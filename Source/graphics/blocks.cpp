@@ -60,11 +60,13 @@ void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h
     LCD_SetCursor(static_cast<u8>(y), static_cast<u16>(first_column));
     open_block();
     const unsigned int filled = (val * w) >> 10;  // val on a scale of 1024
+    // Each line from the last column to the first (the burst runs up the vertical address):
+    // the columns at or past `filled` in the background colour, then the filled ones.
+    const unsigned int background = w > filled ? w - filled : 0;
+    const unsigned int bar = w - background;
     for (unsigned int i = 0; i < h; ++i) {
-        // From the last column to the first: the burst runs up the vertical address.
-        for (unsigned int j = w; j-- > 0;) {
-            wr_dat_only(j >= filled ? BackColor : TextColor);
-        }
+        bus::write_repeated(BackColor, background);
+        bus::write_repeated(TextColor, bar);
     }
     close_block();
 }
@@ -76,10 +78,7 @@ void LCD_Bitmap(unsigned int x, unsigned int y, unsigned int w, unsigned int h, 
     // Each stored row from its last pixel to its first; the array is 2-byte aligned.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bitmap);
     for (unsigned int i = 0; i < h; ++i) {
-        const unsigned short* row = bitmap_ptr + i * w;
-        for (unsigned int m = w; m-- > 0;) {
-            wr_dat_only(row[m]);
-        }
+        bus::write_descending(bitmap_ptr + i * w, w);
     }
     close_block();
 }
@@ -90,9 +89,7 @@ void LCD_Bmp(unsigned int x, unsigned int y, unsigned int w, unsigned int h, uns
     open_block();
     // The whole array in reverse memory order: rows stored bottom first stand upright.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bmp);
-    for (unsigned int n = w * h; n-- > 0;) {
-        wr_dat_only(bitmap_ptr[n]);
-    }
+    bus::write_descending(bitmap_ptr, w * h);
     close_block();
 }
 
@@ -121,9 +118,7 @@ void LCD_write_pic_fast(int x0, int y0, const unsigned short* image) {
     LCD_CS(0);
     wr_cmd(reg::GRAM_DATA);
     wr_dat_start();
-    for (unsigned int i = 0; i < kFramePixels; ++i) {
-        wr_dat_only(image[kPictureHeader + i]);
-    }
+    bus::write_ascending(image + kPictureHeader, kFramePixels);
     wr_dat_stop();
 }
 

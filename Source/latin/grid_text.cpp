@@ -51,9 +51,10 @@ void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
     wr_cmd(reg::GRAM_DATA);
     wr_dat_start();
     for (unsigned row = 0; row < CHAR_H; ++row) {
-        const u16 pattern = static_cast<u16>(c[row] & 0xFFFF);
-        for (unsigned bit = kCellPixelsPerRow; bit-- > 0;) {
-            wr_dat_only(((pattern >> bit) & 1u) != 0 ? ink : paper);
+        // Bit 15 first: each pass takes the top bit and shifts the next one up.
+        unsigned pattern = static_cast<unsigned>(c[row]) << 16;
+        for (unsigned bit = 0; bit < kCellPixelsPerRow; ++bit, pattern <<= 1) {
+            bus::write_data((pattern & 0x80000000u) != 0 ? ink : paper);
         }
     }
     wr_dat_stop();

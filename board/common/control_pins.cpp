@@ -1,26 +1,12 @@
-// The four control pins of the bus, driven through the set and clear registers of the
-// board's control port (board/<name>/control_port.h): one store per level change, and no
-// other pin of the port moves.
-#include "board/selected/board.h"
-#include "board/selected/control_port.h"
-
-namespace {
-
-inline void control(uint32_t pin, int level) {
-    if (level) {
-        control_port::Set::write(pin);
-    } else {
-        control_port::Clear::write(pin);
-    }
-}
-
-}  // namespace
+// The four control pins of the bus as functions, over the board's inline steps
+// (board/<name>/port_ops.h): one store per level change, and no other pin of the port moves.
+#include "board/common/port.h"
 
 extern "C" {
 
-void lcd_pin_cs(int level) { control(PIN_CS, level); }
-void lcd_pin_rs(int level) { control(PIN_RS, level); }
-void lcd_pin_wr(int level) { control(PIN_WR, level); }
-void lcd_pin_rd(int level) { control(PIN_RD, level); }
+void lcd_pin_cs(int level) { port::control(PIN_CS, level); }
+void lcd_pin_rs(int level) { port::control(PIN_RS, level); }
+void lcd_pin_wr(int level) { port::control(PIN_WR, level); }
+void lcd_pin_rd(int level) { port::control(PIN_RD, level); }
 
 }  // extern "C"

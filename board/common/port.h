@@ -1,7 +1,9 @@
 // What every board gives the firmware: data lines, control pins, bus set-up and timebase.
 //
 // The bus transactions of Source/bus are written against these operations only, so the
-// firmware above them never knows which board it runs on.
+// firmware above them never knows which board it runs on. The data and control steps are
+// also inline (namespace port below, each board's "board/port_ops.h"): a pixel loop then
+// keeps its port addresses and masks in registers instead of calling one function a step.
 #pragma once
 
 #ifdef __cplusplus
@@ -45,7 +47,45 @@ void delay_us(unsigned long us);
 
 #define DELAY_2N 18
 
+#ifdef __cplusplus
+
+// The board's inline steps: port::send (what lcd_send does), port::control_high and
+// port::control_low (drive the given control pins of PIN_CS, PIN_RS, PIN_WR, PIN_RD),
+// port::strobe_pause (what WR low needs between its two stores on this board), and for a
+// run of data words sent one after another with nothing else between them but WR strobes:
+// run = port::send_run_begin() after the run's first send, then port::send_in_run(run, w),
+// the same stores as port::send(w), done the way this core does them fastest.
+#include "board/port_ops.h"
+
+namespace port {
+
+[[gnu::always_inline]] inline void control(uint32_t pin, int level) {
+    if (level) {
+        control_high(pin);
+    } else {
+        control_low(pin);
+    }
+}
+
+// One write strobe: WR low, the board's pause, WR high.
+[[gnu::always_inline]] inline void write_strobe() {
+    control_low(PIN_WR);
+    strobe_pause();
+    control_high(PIN_WR);
+}
+
+}  // namespace port
+
+#define LCD_CS(x) port::control(PIN_CS, (x))
+#define LCD_RS(x) port::control(PIN_RS, (x))
+#define LCD_WR(x) port::control(PIN_WR, (x))
+#define LCD_RD(x) port::control(PIN_RD, (x))
+
+#else
+
 #define LCD_CS(x) lcd_pin_cs(x)
 #define LCD_RS(x) lcd_pin_rs(x)
 #define LCD_WR(x) lcd_pin_wr(x)
 #define LCD_RD(x) lcd_pin_rd(x)
+
+#endif

@@ -11,8 +11,6 @@ constexpr uint32_t kPort2 = gpio::port_base(2);
 
 using DATA_GPIO_DIR = hw::Register<kPort0 + gpio::FIODIR>;
 using DATA_GPIO_PIN = hw::Register<kPort0 + gpio::FIOPIN>;
-using DATA_GPIO_SET = hw::Register<kPort0 + gpio::FIOSET>;
-using DATA_GPIO_CLR = hw::Register<kPort0 + gpio::FIOCLR>;
 using CONTROL_GPIO_DIR = hw::Register<kPort2 + gpio::FIODIR>;
 using CONTROL_GPIO_SET = hw::Register<kPort2 + gpio::FIOSET>;
 using CONTROL_GPIO_CLR = hw::Register<kPort2 + gpio::FIOCLR>;
@@ -26,7 +24,7 @@ static_assert(kControlPins == TFTLCD_CONTROL_MASK, "control pins P2.8-P2.11 and 
 
 // Direction changes use read-modify-write of FIODIR: it reads back the register itself,
 // not pin levels, so no other pin's direction changes.
-inline void make_outputs(uint32_t pins) { DATA_GPIO_DIR::write(DATA_GPIO_DIR::read() | pins); }
+using port::lpc17xx_bus::make_outputs;
 inline void make_inputs(uint32_t pins) { DATA_GPIO_DIR::write(DATA_GPIO_DIR::read() & ~pins); }
 
 }  // namespace
@@ -34,14 +32,7 @@ inline void make_inputs(uint32_t pins) { DATA_GPIO_DIR::write(DATA_GPIO_DIR::rea
 extern "C" {
 
 unsigned char lcd_send(unsigned short byte) {
-    make_outputs(kHighLane);
-    make_outputs(kLowLane);
-    DATA_GPIO_CLR::write(kHighLane);
-    DATA_GPIO_SET::write(static_cast<uint32_t>(byte >> 8) << LCD_MSB_Nibble_OFFSET);
-    wait();
-    DATA_GPIO_CLR::write(kLowLane);
-    DATA_GPIO_SET::write(static_cast<uint32_t>(byte & 0xFFu) << LCD_LSB_Nibble_OFFSET);
-    wait();
+    port::send(byte);
     return 1;
 }
 

@@ -11,8 +11,6 @@ using DATA_GPIO_PER = hw::Register<pio::PIOB_BASE + pio::PER>;
 using DATA_GPIO_OER = hw::Register<pio::PIOB_BASE + pio::OER>;
 using DATA_GPIO_ODR = hw::Register<pio::PIOB_BASE + pio::ODR>;
 using DATA_GPIO_PPUER = hw::Register<pio::PIOB_BASE + pio::PUER>;
-using DATA_GPIO_SODR = hw::Register<pio::PIOB_BASE + pio::SODR>;
-using DATA_GPIO_CODR = hw::Register<pio::PIOB_BASE + pio::CODR>;
 using DATA_GPIO_PDSR = hw::Register<pio::PIOB_BASE + pio::PDSR>;
 using CONTROL_GPIO_PER = hw::Register<pio::PIOA_BASE + pio::PER>;
 using CONTROL_GPIO_OER = hw::Register<pio::PIOA_BASE + pio::OER>;
@@ -22,7 +20,7 @@ using PMC_PCER = hw::Register<pmc::PCER>;
 
 constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
 constexpr uint32_t kControlPins = PIN_CS | PIN_RS | PIN_WR | PIN_RD;
-static_assert(kDataPins == hw::pin_range<0, 15>(), "D0-D15 on PB0-PB15");
+static_assert(kDataPins == hw::pin_range<0, 15>() && kDataPins == port::sam7x_bus::kDataPins, "D0-D15 on PB0-PB15");
 static_assert(kControlPins == hw::pin_range<26, 29>(), "control pins PA26-PA29");
 static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
 
@@ -31,11 +29,7 @@ static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
 extern "C" {
 
 unsigned char lcd_send(unsigned short byte) {
-    const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
-    DATA_GPIO_OER::write(kDataPins);
-    // Set first, then clear: between the two writes the lines show old | new, with WR high.
-    DATA_GPIO_SODR::write(value & kDataPins);
-    DATA_GPIO_CODR::write(~value & kDataPins);
+    port::send(byte);
     return 1;
 }
 

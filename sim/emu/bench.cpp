@@ -34,14 +34,6 @@ struct Meter {
     }
 };
 
-struct Operation {
-    const char* what;
-    const char* function;
-    // Sets up (unmeasured) through `call`, then measures through `measure`.
-    std::function<bool(const std::function<bool(const char*, std::initializer_list<std::uint32_t>)>& call,
-                       const std::function<bool(const char*, std::initializer_list<std::uint32_t>)>& measure)>
-        run;
-};
 
 std::optional<double> delay_1000_ms(Board board, const ElfImage& image, panel::ControllerChoice controller,
                                     std::string& error) {
@@ -67,97 +59,141 @@ std::optional<double> delay_1000_ms(Board board, const ElfImage& image, panel::C
 
 }  // namespace
 
-BenchReport run_bench(Board board, const ElfImage& image, panel::ControllerChoice controller) {
-    BenchReport report;
-    report.board = board;
-    report.core_clock_hz = board_core_clock_hz(board);
-    Machine machine(board, controller);
-    std::string error;
-    const std::unique_ptr<Emulator> emulator = Emulator::create(machine, image, Options{}, error);
-    if (!emulator) {
-        report.error = error;
-        return report;
-    }
-    auto call = [&](const char* what, std::initializer_list<std::uint32_t> args) {
-        const Outcome outcome = emulator->call(what, args);
-        if (!outcome.ok() && report.error.empty()) report.error = std::string(what) + ": " + outcome.message;
-        return outcome.ok();
-    };
-    if (const Outcome o = emulator->run_to("main"); !o.ok()) {
-        report.error = "start-up: " + o.message;
-        return report;
-    }
-    if (board == Board::lpc17xx && !call("Delay_init", {})) return report;
-    if (!call("LCD_Init", {})) return report;
+namespace {
 
-    // Free SRAM above the image's zeroed data (no heap, the stacks lie below it) for the
-    // inputs the calls read: the bitmap, the Persian line and its converted form.
-    const std::optional<std::uint32_t> bss_end = image.address_of("__bss_end__");
-    const std::uint32_t scratch = bss_end ? (*bss_end + 0xFFu) & ~0xFFu : 0;
-    const std::uint32_t text_in = scratch, text_out = scratch + 0x40, bitmap = scratch + 0x100;
-    auto store = [&](std::uint32_t address, const std::uint16_t* halves, std::size_t count) {
+using Call = std::function<bool(const char*, std::initializer_list<std::uint32_t>)>;
+
+// One image on a machine of its own, run to main with the controller brought up; the
+// first failure is kept in `error`.
+struct Session {
+    Machine machine;
+    std::unique_ptr<Emulator> emulator;
+    std::uint32_t scratch = 0;  // free SRAM for the calls' inputs, 0 if the image has none
+    std::string error;
+
+    Session(Board board, const ElfImage& image, panel::ControllerChoice controller) : machine(board, controller) {
+        emulator = Emulator::create(machine, image, Options{}, error);
+        if (!emulator) return;
+        if (const Outcome o = emulator->run_to("main"); !o.ok()) {
+            error = "start-up: " + o.message;
+            return;
+        }
+        if (board == Board::lpc17xx && !call("Delay_init", {})) return;
+        if (!call("LCD_Init", {})) return;
+        // Free SRAM above the image's zeroed data (no heap, the stacks lie below it) for the
+        // inputs the calls read: the bitmap, the Persian line and its converted form.
+        const std::optional<std::uint32_t> bss_end = image.address_of("__bss_end__");
+        scratch = bss_end ? (*bss_end + 0xFFu) & ~0xFFu : 0;
+    }
+    bool ok() const { return emulator && error.empty(); }
+    bool call(const char* what, std::initializer_list<std::uint32_t> args) {
+        const Outcome outcome = emulator->call(what, args);
+        if (!outcome.ok() && error.empty()) error = std::string(what) + ": " + outcome.message;
+        return outcome.ok();
+    }
+    bool store(std::uint32_t address, const std::uint16_t* halves, std::size_t count) {
         for (std::size_t i = 0; i < count; i += 2) {
             const std::uint32_t word = halves[i] | (i + 1 < count ? std::uint32_t{halves[i + 1]} << 16 : 0u);
             if (!emulator->write_u32(address + 2 * static_cast<std::uint32_t>(i), word)) return false;
         }
         return true;
+    }
+};
+
+}  // namespace
+
+BenchReport run_bench(Board board, const std::vector<BenchImage>& images, panel::ControllerChoice controller) {
+    BenchReport report;
+    report.board = board;
+    report.core_clock_hz = board_core_clock_hz(board);
+    if (images.empty() || images.front().image == nullptr) {
+        report.error = "no image";
+        return report;
+    }
+    // A session per image, started when an operation first needs it.
+    std::vector<std::unique_ptr<Session>> sessions(images.size());
+    auto session_for = [&](std::size_t i) -> Session* {
+        if (!sessions[i]) sessions[i] = std::make_unique<Session>(board, *images[i].image, controller);
+        if (!sessions[i]->ok()) {
+            if (report.error.empty()) report.error = images[i].label + ": " + sessions[i]->error;
+            return nullptr;
+        }
+        return sessions[i].get();
     };
 
-    Meter meter{machine, *emulator};
-    auto measure = [&](const char* what, std::initializer_list<std::uint32_t> args) {
-        return call(what, args);
+    using Run = std::function<bool(Session&, const Call& call, const Call& measure)>;
+    struct Operation {
+        const char* what;
+        const char* function;
+        Run run;  // sets up (unmeasured) through `call`, then measures through `measure`
     };
     const std::vector<Operation> operations = {
-        {"LCD_Clear", "LCD_Clear", [](auto&, auto& m) { return m("LCD_Clear", {0x1234}); }},
-        {"LCD_Fill", "LCD_Fill", [](auto&, auto& m) { return m("LCD_Fill", {20, 40, 219, 279, 0x07E0}); }},
+        {"LCD_Clear", "LCD_Clear", [](Session&, auto&, auto& m) { return m("LCD_Clear", {0x1234}); }},
+        {"LCD_Fill", "LCD_Fill", [](Session&, auto&, auto& m) { return m("LCD_Fill", {20, 40, 219, 279, 0x07E0}); }},
         {"bitmap burst", "LCD_Bitmap",
-         [&](auto&, auto& m) {
+         [](Session& s, auto&, auto& m) {
              std::vector<std::uint16_t> pixels(kBitmapWidth * kBitmapHeight);
              for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint16_t>(i * 0x0841u);
-             if (!scratch || !store(bitmap, pixels.data(), pixels.size())) return false;
+             const std::uint32_t bitmap = s.scratch + 0x100;
+             if (!s.scratch || !s.store(bitmap, pixels.data(), pixels.size())) return false;
              return m("LCD_Bitmap", {40, 40, kBitmapWidth, kBitmapHeight, bitmap});
          }},
-        {"bar graph", "LCD_Bargraph", [](auto&, auto& m) { return m("LCD_Bargraph", {40, 100, 200, 24, 512}); }},
+        {"bar graph", "LCD_Bargraph", [](Session&, auto&, auto& m) { return m("LCD_Bargraph", {40, 100, 200, 24, 512}); }},
         {"single pixel", "tftlcd_write_pixel",
-         [](auto&, auto& m) {
+         [](Session&, auto&, auto& m) {
              for (std::uint32_t i = 0; i < 64; ++i)
                  if (!m("tftlcd_write_pixel", {10 + i * 4, 20 + i * 3, 0xF800})) return false;
              return true;
          }},
-        {"line", "tftlcd_draw_line", [](auto&, auto& m) { return m("tftlcd_draw_line", {10, 10, 200, 150, 0x001F}); }},
+        {"line", "tftlcd_draw_line",
+         [](Session&, auto&, auto& m) { return m("tftlcd_draw_line", {10, 10, 200, 150, 0x001F}); }},
         {"filled circle", "tftlcd_draw_circle",
-         [](auto&, auto& m) { return m("tftlcd_draw_circle", {120, 110, 60, 1, 0x07FF}); }},
+         [](Session&, auto&, auto& m) { return m("tftlcd_draw_circle", {120, 110, 60, 1, 0x07FF}); }},
         // Effect 0 draws each ink pixel as a size x size block, so the size shows in the count.
         {"Latin glyph, size 1", "tftlcd_put_bold_char",
-         [](auto& c, auto& m) {
+         [](Session&, auto& c, auto& m) {
              return c("tftlcd_set_font_color", {0xFFFF}) && c("tftlcd_font_effect", {0}) &&
                     c("tftlcd_goto_xy", {100, 100}) && m("tftlcd_put_bold_char", {'W', 1});
          }},
         {"Latin glyph, size 3", "tftlcd_put_bold_char",
-         [](auto& c, auto& m) {
-             return c("tftlcd_goto_xy", {100, 100}) && m("tftlcd_put_bold_char", {'W', 3});
+         [](Session&, auto& c, auto& m) {
+             return c("tftlcd_set_font_color", {0xFFFF}) && c("tftlcd_font_effect", {0}) &&
+                    c("tftlcd_goto_xy", {100, 100}) && m("tftlcd_put_bold_char", {'W', 3});
          }},
         {"Persian line", "tftlcd_putsf_mix",
-         [&](auto& c, auto& m) {
-             if (!scratch || !store(text_in, kPersianLine, std::size(kPersianLine))) return false;
+         [](Session& s, auto& c, auto& m) {
+             const std::uint32_t text_in = s.scratch, text_out = s.scratch + 0x40;
+             if (!s.scratch || !s.store(text_in, kPersianLine, std::size(kPersianLine))) return false;
              return c("unicode2ascii", {text_in, text_out}) && c("tftlcd_font_effect", {0}) &&
                     c("tftlcd_goto_xy", {64, 0}) && m("tftlcd_putsf_mix", {text_out, 1});
          }},
     };
     for (const Operation& op : operations) {
-        BenchFigure figure{op.what, op.function};
-        figure.present = image.address_of(op.function).has_value();
+        BenchFigure figure{op.what, op.function, false, {}};
+        std::size_t which = 0;
+        while (which < images.size() && !images[which].image->address_of(op.function)) ++which;
+        figure.present = which < images.size();
         if (figure.present) {
+            figure.image = images[which].label;
+            Session* session = session_for(which);
+            if (!session) {
+                report.figures.push_back(figure);
+                return report;
+            }
+            Meter meter{session->machine, *session->emulator};
             bool measuring = false;
-            auto measured = [&](const char* what, std::initializer_list<std::uint32_t> args) {
+            const Call call = [&](const char* what, std::initializer_list<std::uint32_t> args) {
+                return session->call(what, args);
+            };
+            const Call measured = [&](const char* what, std::initializer_list<std::uint32_t> args) {
                 if (!measuring) meter.start();  // from the first measured call of the operation
                 measuring = true;
-                return measure(what, args);
+                return session->call(what, args);
             };
-            const bool ok = op.run(call, measured);
+            const bool ok = op.run(*session, call, measured);
             meter.finish(figure);
             if (!ok) {
-                if (report.error.empty()) report.error = std::string(op.what) + ": its set-up failed";
+                if (report.error.empty()) report.error = session->error.empty() ? std::string(op.what) + ": its set-up failed" : session->error;
                 report.figures.push_back(figure);
                 return report;
             }
@@ -166,16 +202,18 @@ BenchReport run_bench(Board board, const ElfImage& image, panel::ControllerChoic
     }
 
     std::string delay_error;
-    report.delay_1000_ms = delay_1000_ms(board, image, controller, delay_error);
+    report.delay_1000_ms = delay_1000_ms(board, *images.front().image, controller, delay_error);
     if (!report.delay_1000_ms && report.error.empty()) report.error = delay_error;
     return report;
 }
 
 namespace {
 
+// Six decimals: a reader that rounds a figure again (the table shows two) gets the table's
+// digits, not those of a value already rounded once.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
+    std::snprintf(text, sizeof text, "%.6f", value);
     return text;
 }
 
@@ -195,6 +233,7 @@ std::string bench_json(const std::vector<BenchReport>& reports) {
             out += i ? ",\n        {" : "\n        {";
             out += "\"what\": \"" + f.what + "\", \"function\": \"" + f.function + "\", \"present\": " +
                    (f.present ? "true" : "false");
+            if (f.present) out += ", \"image\": \"" + f.image + "\"";
             if (f.present) {
                 const double floor = f.floor_cycles_per_pixel(r.write_cycle_cycles());
                 out += ", \"pixels\": " + std::to_string(f.pixels) + ", \"write_strobes\": " +

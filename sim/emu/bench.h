@@ -16,7 +16,8 @@ namespace sim::emu {
 struct BenchFigure {
     std::string what;      // "LCD_Clear", "single pixel", "Persian line", ...
     std::string function;  // the image's function it calls
-    bool present = false;  // false: the image does not have the function (nothing measured)
+    bool present = false;  // false: no image given has the function (nothing measured)
+    std::string image;     // the label of the image it was measured on
     std::uint64_t cycles = 0;         // estimated CPU cycles of the measured calls
     std::uint64_t instructions = 0;   // instructions they ran
     std::uint64_t pixels = 0;         // pixel strobes they made (GRAM data writes)
@@ -40,7 +41,15 @@ struct BenchReport {
     double write_cycle_cycles() const { return core_clock_hz * 100e-9; }
 };
 
-BenchReport run_bench(Board board, const ElfImage& image, panel::ControllerChoice controller);
+// An image to measure on, and how the report names it ("showcase", "tour").
+struct BenchImage {
+    std::string label;
+    const ElfImage* image = nullptr;
+};
+
+// Each operation on the first of `images` that has its function, each image on a machine of
+// its own (started, the controller brought up); delay_ms(1000) on the first image.
+BenchReport run_bench(Board board, const std::vector<BenchImage>& images, panel::ControllerChoice controller);
 
 // The reports as JSON (one object, its "boards" in the order given).
 std::string bench_json(const std::vector<BenchReport>& reports);

@@ -38,16 +38,16 @@ struct Options : tft32::EmulatedDemo {
 // The image the presets build: build/<board>/tft32_<board>.elf under the working folder,
 // else beside the build tree this program lives in (build/<preset>/tools/tft32/), else
 // where make install puts it.
-std::string default_elf(const std::string& board) {
-    const std::string relative = "build/" + board + "/tft32_" + board + ".elf";
+std::string default_elf(const std::string& board, const std::string& stem = "tft32_") {
+    const std::string relative = "build/" + board + "/" + stem + board + ".elf";
     if (std::filesystem::exists(relative)) return relative;
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::filesystem::path beside = self.parent_path() / "../../.." / board / ("tft32_" + board + ".elf");
+        const std::filesystem::path beside = self.parent_path() / "../../.." / board / (stem + board + ".elf");
         if (std::filesystem::exists(beside)) return beside.lexically_normal().string();
         // Installed (make install): PREFIX/bin/tft32 and PREFIX/share/tft32/tft32_<board>.elf.
-        const std::filesystem::path installed = self.parent_path() / "../share/tft32" / ("tft32_" + board + ".elf");
+        const std::filesystem::path installed = self.parent_path() / "../share/tft32" / (stem + board + ".elf");
         if (std::filesystem::exists(installed)) return installed.lexically_normal().string();
     }
     return relative;
@@ -360,7 +360,16 @@ int run_bench(const Options& o) {
         if (!sim::parse_board(name, board)) return 2;
         std::optional<sim::emu::ElfImage> image;
         if (!load_image("emu bench", name, o.elf, image)) return 1;
-        reports.push_back(sim::emu::run_bench(board, *image, choice));
+        std::vector<sim::emu::BenchImage> images{{o.elf.empty() ? "showcase" : "image", &*image}};
+        // The showcase has no fill or bitmap: without --elf, what it lacks is measured on the
+        // tour image beside it (build/<board>/tft32_tour_<board>.elf), if there is one.
+        std::optional<sim::emu::ElfImage> tour;
+        if (o.elf.empty()) {
+            std::string ignored;
+            tour = sim::emu::ElfImage::load(default_elf(name, "tft32_tour_"), ignored);
+            if (tour) images.push_back({"tour", &*tour});
+        }
+        reports.push_back(sim::emu::run_bench(board, images, choice));
         const sim::emu::BenchReport& report = reports.back();
         const double write_cycle = report.write_cycle_cycles();
         std::printf("%s at %.4f MHz: one write cycle (100 ns) is %.2f cycles\n", name.c_str(),
@@ -373,9 +382,10 @@ int run_bench(const Options& o) {
                 continue;
             }
             const double floor = f.floor_cycles_per_pixel(write_cycle);
-            std::printf("  %-22s %7llu %13.1f %12.2f %7.1fx %19.1f\n", f.what.c_str(),
+            std::printf("  %-22s %7llu %13.1f %12.2f %7.1fx %19.1f%s\n", f.what.c_str(),
                         static_cast<unsigned long long>(f.pixels), f.cycles_per_pixel(), floor,
-                        floor > 0 ? f.cycles_per_pixel() / floor : 0.0, f.instructions_per_pixel());
+                        floor > 0 ? f.cycles_per_pixel() / floor : 0.0, f.instructions_per_pixel(),
+                        f.image == images.front().label ? "" : ("  (" + f.image + " image)").c_str());
         }
         if (report.delay_1000_ms)
             std::printf("  delay_ms(1000) lasts %.3f ms with its loop run\n", *report.delay_1000_ms);
