@@ -92,8 +92,9 @@ void write_pixel(Coord x, Coord y, int color) {
 struct Paint;
 
 // How one glyph pixel anchored at (x, y) is stamped. start_row(y) prepares a row of anchors
-// and says whether any of its points can reach the screen; columns(right) gives the columns
-// (bits) of that row worth visiting when column 0's anchor is at `right`; (x, colour) stamps.
+// and says whether any of its points can reach the screen; columns(right, all) gives those of
+// the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
+// (x, colour) stamps.
 
 // Effect 0 at size 1: the anchor itself. The row and the columns are checked once a row, so a
 // pixel costs its write alone.
@@ -106,7 +107,12 @@ struct UnitStamp {
         return row_y >= 0 && row_y < HEIGHT;
     }
     // Column c lies at right - c: on the screen for c from right - (WIDTH - 1) to right.
-    [[gnu::always_inline]] static uint32_t columns(int32_t right) {
+    [[gnu::always_inline]] static uint32_t columns(int32_t right, uint32_t all) {
+        // The usual row: all twelve columns on the screen.
+        if (static_cast<uint32_t>(right - (kColumnLimit - 1)) <= static_cast<uint32_t>(WIDTH - kColumnLimit)) return all;
+        return columns_near_an_edge(right) & all;
+    }
+    [[gnu::noinline]] static uint32_t columns_near_an_edge(int32_t right) {
         const int32_t first = right - (WIDTH - 1);
         if (right < 0 || first >= kColumnLimit) return 0;
         uint32_t mask = kAllColumns;
@@ -133,7 +139,7 @@ struct BlockStamp {
         l_end = clamp<Coord>(HEIGHT - row_y, 0, size);
         return l_first < l_end;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord) { return kAllColumns; }
+    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
         const Coord k_end = clamp<Coord>(WIDTH - x, 0, size);
         for (Coord k = clamp<Coord>(-x, 0, size); k < k_end; ++k)
@@ -152,7 +158,7 @@ struct BrushStamp {
         y = row_y;
         return row_y + kBrushReachDown >= 0 && row_y - kBrushReachUp < HEIGHT;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord) { return kAllColumns; }
+    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
         for (int i = 0; i < brush.count; ++i) {
             const Coord px = x + brush.offsets[i].dx;
@@ -208,7 +214,7 @@ template <typename Coord, typename Stamp, bool kBackground>
         uint32_t ink_bits = *row & column_mask;
         if (!kBackground && ink_bits == 0) continue;
         if (!stamp.start_row(y)) continue;
-        uint32_t visible = Stamp::columns(right) & column_mask;
+        uint32_t visible = Stamp::columns(right, column_mask);
         Coord x = right;
         if (kBackground) {
             for (; visible != 0; visible >>= 1, ink_bits >>= 1, x -= step)
