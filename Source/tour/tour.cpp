@@ -334,9 +334,10 @@ constexpr UnicodeCase kUnicodeTexts[] = {
     {"ok \x80 \xC0\xAF a\xE2\x82", {0, 152, 240, 20}, 1, unicode::Direction::automatic, MAGENTA},
     // A box lower than one line: nothing is drawn.
     {"هیچ", {0, 172, 240, 10}, 1, unicode::Direction::automatic, RED},
-    // A box partly off the right edge of the screen and one reaching past the bottom.
-    {"راست", {200, 172, 100, 20}, 1, unicode::Direction::right_to_left, BLACK},
-    {"پایین", {100, 300, 100, 40}, 1, unicode::Direction::automatic, BLACK},
+    // A box reaching past the right edge of the screen (the text right aligned in it, so cut)
+    // and one reaching past the bottom (its line cut after row 239).
+    {"راست", {250, 172, 80, 20}, 1, unicode::Direction::right_to_left, BLACK},
+    {"پایین", {100, 230, 100, 40}, 1, unicode::Direction::automatic, BLACK},
 };
 
 int text_length(const char* text) {
@@ -363,6 +364,7 @@ int text_length(const char* text) {
 
 // A paragraph that wraps in a narrow box: what does not fit (the return value says where it
 // stopped) goes on in a second box. Then the pen's own line (no box), twice: the calls stack up.
+// Drawn over the previous group's screen: text is transparent, so both show.
 const char kLongParagraph[] =
     "دمای کنونی ۲۳ درجه است، ولی فن‌ها هنوز روشن‌اند. آیا دستگاه KZR-320 را (برای ۵ دقیقه) خاموش کنم؟";
 
@@ -370,7 +372,6 @@ constexpr unicode::TextBox kNarrow = {130, 0, 110, 80};
 constexpr unicode::TextBox kRest = {0, 90, 240, 120};
 
 [[gnu::noinline]] void unicode_wrapping() {
-    tftlcd_fill(WHITE);
     tftlcd_set_font_color(BLACK);
     tftlcd_font_effect(0);
     unicode::TextOptions options;
@@ -379,7 +380,7 @@ constexpr unicode::TextBox kRest = {0, 90, 240, 120};
     const int drawn = unicode::draw_utf8(kLongParagraph, length, options);
     options.box = &kRest;
     unicode::draw_utf8(kLongParagraph + drawn, length - drawn, options);
-    tftlcd_goto_xy(10, 220);
+    tftlcd_goto_xy(10, 200);
     unicode::draw_utf8("خط اول", text_length("خط اول"));
     unicode::draw_utf8("خط دوم", text_length("خط دوم"));
     scene();
@@ -393,10 +394,10 @@ constexpr auto& kPreparedTitle = unicode::prepared_text<u8"به نام خدا">;
 constexpr unicode::TextBox kTop = {0, 0, 240, 40};
 constexpr unicode::TextBox kPrepared = {0, 40, 240, 40};
 constexpr unicode::TextBox kEffects[] = {{0, 80, 240, 36}, {0, 116, 240, 36}, {0, 152, 240, 36}};
-constexpr unicode::TextBox kLarge = {0, 190, 240, 130};
+constexpr unicode::TextBox kLarge = {0, 190, 240, 130};  // past the bottom: the glyph is cut
 
 [[gnu::noinline]] void unicode_utf16_and_attributes() {
-    tftlcd_fill(WHITE);
+    LCD_Fill(0, 0, 239, 79, WHITE);  // under the UTF-16 and prepared lines; the rest draws over
     tftlcd_set_font_color(DARK_BLUE);
     unicode::TextOptions options;
     options.box = &kTop;
