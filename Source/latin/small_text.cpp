@@ -67,19 +67,22 @@ void LCD_ShowChar(u8 x, u16 y, u8 num, u8 size, u8 mode) {
     LCD_WriteRAM_Prepare();
     LCD_CS(1);
 
+    // The colours are read once: after each point's call they would be read again.
+    const u16 ink = POINT_COLOR;
+    const u16 paper = BACK_COLOR;
     const SmallGlyph glyph(num, size);
     for (unsigned pos = 0; pos < size; ++pos) {
-        const u8 pattern = glyph.row(pos);
+        // A glyph row has 8 bits; columns past them (sizes beyond the fonts') are paper.
+        unsigned pattern = glyph.row(pos);
         const u16 row_y = static_cast<u16>(y + pos);
-        for (unsigned t = 0; t < width; ++t) {
-            // A glyph row has 8 bits; columns past them (sizes beyond the fonts') are paper.
-            const bool ink = t < 8 && ((pattern >> t) & 1u) != 0;
-            const u16 column_x = static_cast<u16>(x + t);
-            if (mode == 0) {
-                LCD_DrawPoint1(column_x, row_y, ink ? POINT_COLOR : BACK_COLOR);
-            } else if (ink) {
-                LCD_DrawPoint(column_x, row_y);
-            }
+        if (mode == 0) {
+            for (unsigned t = 0; t < width; ++t, pattern >>= 1)
+                LCD_DrawPoint1(static_cast<u16>(x + t), row_y, (pattern & 1u) ? ink : paper);
+        } else {
+            // Overlay: the ink points only; a row without ink costs nothing, and its scan ends
+            // at its last ink column.
+            for (unsigned t = 0; pattern != 0 && t < width; ++t, pattern >>= 1)
+                if (pattern & 1u) LCD_DrawPoint1(static_cast<u16>(x + t), row_y, ink);
         }
     }
     LCD_WindowMax();

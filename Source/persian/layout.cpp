@@ -101,30 +101,36 @@ void line_advance(int size) {
     y_font = next > HEIGHT - line ? 0 : static_cast<int>(next);
 }
 
+// The end of the piece of the Persian run starting at text[start]: at most kBufferEntries
+// letters, the most the single-byte path measures and places as one word.
+size_t persian_piece_end(const unsigned char* text, size_t start) {
+    size_t pos = start;
+    while (text[pos] > kLastLatinByte && pos - start < kBufferEntries) ++pos;
+    return pos;
+}
+
+// Whether the piece text[start, end) measured at `size` fits before the pen reaches column
+// 317. Out of line: its 64-bit sums stay out of the frames under which the glyphs are drawn.
+[[gnu::noinline]] bool persian_piece_fits(const unsigned char* text, size_t start, size_t end, int size) {
+    int64_t length = 0;  // 64-bit: size x width must not overflow whatever the size
+    for (size_t pos = start; pos < end; ++pos)
+        length += static_cast<int64_t>(size) * persian::measuring_width(persian::glyph_rows(shape_at(text, pos).glyph));
+    return length < 317 - static_cast<int64_t>(x_font);
+}
+
 // Shapes, measures and places the Persian run at text[pos]; returns the position after it.
-// text_buffer holds 32 glyphs, so a longer run is placed in pieces of 32 letters, each
-// measured and moved to the next line on its own.
+// A run longer than kBufferEntries letters is placed in pieces of that many, each measured
+// and moved to the next line on its own. Each letter's form is found again when it is drawn
+// (shape_at reads only the text), so no glyph buffer lies on the stack under the drawing.
 size_t persian_run(const unsigned char* text, size_t pos, int size) {
     while (text[pos] > kLastLatinByte) {
-        u8 text_buffer[kBufferEntries];
-        u8 letter_counter = 0;
-        int64_t length = 0;  // 64-bit: size x width must not overflow whatever the size
         const size_t start = pos;
-        while (text[pos] > kLastLatinByte && letter_counter < kBufferEntries) {
-            const u8 glyph = shape_at(text, pos).glyph;
-            text_buffer[letter_counter++] = glyph;
-            length += static_cast<int64_t>(size) * persian::measuring_width(persian::glyph_rows(glyph));
-            ++pos;
-        }
-        if (!(length < 317 - static_cast<int64_t>(x_font))) line_advance(size);
+        pos = persian_piece_end(text, start);
+        if (!persian_piece_fits(text, start, pos, size)) line_advance(size);
         // First letter first: it lies rightmost and the word reads right to left.
-        for (u8 letter_count = 0; letter_count < letter_counter; ++letter_count) {
-            const size_t at = start + letter_count;
-            GlyphForm form = GlyphForm::isolated;
-#if defined(TFT32_HOST)
-            if (trace_hook != nullptr) form = static_cast<GlyphForm>(shape_at(text, at).place);
-#endif
-            draw(text_buffer[letter_count], text[at], form, size);
+        for (size_t at = start; at < pos; ++at) {
+            const Shaped shaped = shape_at(text, at);
+            draw(shaped.glyph, text[at], static_cast<GlyphForm>(shaped.place), size);
         }
     }
     return pos;
@@ -167,20 +173,24 @@ bool first_word_fits_a_line(const unsigned char* text, size_t start, int64_t cel
     }
 }
 
-// Draws the Latin run at text[pos] and returns where the scan goes on. Its glyphs are the
-// bytes themselves (digits replaced by Persian digits under fa_num), so they are taken from
-// the text again when drawing: a run of any length fits, with nothing to overrun.
-size_t latin_run(const unsigned char* text, size_t pos, int size, bool& flag1) {
-    const size_t start = pos;
+// How much of the Latin run at text[start] goes on this line: `kept` bytes are drawn, the scan
+// goes on at `next`, and `breaks` says that the run did not fit (the line ends after it).
+struct LatinExtent {
+    size_t kept;
+    size_t next;
+    bool breaks;
+};
+
+// Out of line: its 64-bit arithmetic stays out of the frames under which the glyphs are drawn.
+[[gnu::noinline]] LatinExtent latin_extent(const unsigned char* text, size_t start, int size, bool after_persian) {
+    size_t pos = start;
     // 64-bit: the products must not overflow whatever the size.
     const int64_t room = 319 - static_cast<int64_t>(x_font);
     const int64_t cell = 8 * static_cast<int64_t>(size);
     const bool at_line_start = x_font == x_base;
     constexpr int64_t kNone = -1;
-    int64_t break_position = flag1 ? 0 : kNone;  // after a Persian word the run may move whole
+    int64_t break_position = after_persian ? 0 : kNone;  // after a Persian word the run may move whole
     int64_t letter_counter = 0;
-    int64_t kept = 0;
-    bool enter = false;
     for (;;) {
         const Take t = take(text, pos, letter_counter);
         if (t == Take::no) break;
@@ -188,6 +198,7 @@ size_t latin_run(const unsigned char* text, size_t pos, int size, bool& flag1) {
         ++pos;
         if (text[pos] == kSpace && cell * letter_counter < room) break_position = letter_counter;
         if (cell * letter_counter > room) {
+            int64_t kept = 0;
             if (break_position != kNone) {
                 kept = break_position;
             } else if (text[pos - 1] == kSpace) {
@@ -201,26 +212,31 @@ size_t latin_run(const unsigned char* text, size_t pos, int size, bool& flag1) {
             } else {
                 kept = 1;  // not even on an empty line: draw the byte anyway so the scan moves on
             }
-            pos = start + static_cast<size_t>(kept);
-            enter = true;
-            break;
+            return {static_cast<size_t>(kept), start + static_cast<size_t>(kept), true};
         }
         if (t == Take::last) break;
     }
-    if (!enter) kept = letter_counter;
+    return {static_cast<size_t>(letter_counter), pos, false};
+}
+
+// Draws the Latin run at text[pos] and returns where the scan goes on. Its glyphs are the
+// bytes themselves (digits replaced by Persian digits under fa_num), so they are taken from
+// the text again when drawing: a run of any length fits, with nothing to overrun.
+size_t latin_run(const unsigned char* text, size_t pos, int size, bool& flag1) {
+    const LatinExtent extent = latin_extent(text, pos, size, flag1);
     // Last byte first: the pen moves left, so the run reads left to right.
     bool wrapped = false;
-    for (int64_t i = kept; i-- > 0;) {
-        const u8 byte = text[start + static_cast<size_t>(i)];
+    for (size_t i = extent.kept; i-- > 0;) {
+        const u8 byte = text[pos + i];
         const bool persian_digit = fa_num != 0 && is_digit(byte);
         const u8 glyph = persian_digit ? static_cast<u8>(byte - 32) : byte;
         const GlyphForm form = is_digit(byte) ? GlyphForm::digit : byte == kSpace ? GlyphForm::space : GlyphForm::latin;
         wrapped = draw(glyph, byte, form, size);
     }
     // A line once: when the last glyph already took the pen to a new line, that is the advance.
-    if (enter && !wrapped) line_advance(size);
+    if (extent.breaks && !wrapped) line_advance(size);
     flag1 = false;
-    return pos;
+    return extent.next;
 }
 
 }  // namespace

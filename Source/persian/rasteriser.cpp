@@ -63,80 +63,214 @@ static_assert(kBrushReachUp == 1 && kBrushReachDown == 2, "the brushes span rows
 // the GRAM or, from row 256 or column 512 on, onto an unrelated cell. So a glyph cell wholly
 // off the screen costs no bus traffic, and the cost of a glyph is bounded by the screen
 // whatever the size.
-bool on_screen(int64_t x, int64_t y) { return x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT; }
+//
+// The loops below are the glyph's hot path: per ink pixel they make the pixel write and
+// little else. The attributes are read once per glyph (the pixel writer is an external call,
+// after which globals would be read again), rows without ink are passed over whole, a row's
+// scan ends at its last ink column, and what can be decided once per row (is the row on the
+// screen, which columns of it are) is.
 
-void write_pixel(int64_t x, int64_t y, int color) {
-    if (on_screen(x, y)) tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+constexpr int kColumnLimit = 12;  // bits 12 and up of a row word hold its width, not pixels
+constexpr uint32_t kAllColumns = (1u << kColumnLimit) - 1;
+
+// Coordinates are 32-bit whenever the pen, the size and the slant are all below 2^26 in
+// magnitude (every real call): then no coordinate below exceeds 317 + 21 x 2^26 < 2^31.
+// Beyond that they are 64-bit, so that any size draws the same.
+constexpr int kNarrowLimit = 1 << 26;
+constexpr bool narrow(int value) { return value > -kNarrowLimit && value < kNarrowLimit; }
+
+template <typename Coord>
+constexpr Coord clamp(Coord value, Coord low, Coord high) {
+    return value < low ? low : value > high ? high : value;
 }
 
-int64_t clamp(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
+template <typename Coord>
+void write_pixel(Coord x, Coord y, int color) {
+    tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+}
 
-// Writes the brush of `brush_effect` for one glyph pixel anchored at (x, y).
-void stamp(int brush_effect, int64_t size, int64_t x, int64_t y, int color) {
-    if (brush_effect <= 0 || brush_effect >= kEffectCount) {
-        // Effect 0: the size x size block, column by column from its left, each top down.
-        // Values outside 0-5 can only come from writing `effect` directly (the setter ignores
-        // them); they draw plainly rather than index past the brush table. Only the block's
-        // part on the screen is visited, so a huge size costs no more than the screen.
-        const int64_t k_end = clamp(WIDTH - x, 0, size);
-        const int64_t l_first = clamp(-y, 0, size);
-        const int64_t l_end = clamp(HEIGHT - y, 0, size);
-        for (int64_t k = clamp(-x, 0, size); k < k_end; ++k)
-            for (int64_t l = l_first; l < l_end; ++l)
-                tftlcd_write_pixel(static_cast<unsigned int>(x + k), static_cast<unsigned int>(y + l), color);
-        return;
+struct Paint;
+
+// How one glyph pixel anchored at (x, y) is stamped. start_row(y) prepares a row of anchors
+// and says whether any of its points can reach the screen; columns(right, all) gives those of
+// the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
+// (x, colour) stamps.
+
+// Effect 0 at size 1: the anchor itself. The row and the columns are checked once a row, so a
+// pixel costs its write alone.
+struct UnitStamp {
+    static constexpr bool kUnit = true;  // anchors one column apart
+    int32_t y = 0;
+    explicit UnitStamp(const Paint&) {}
+    [[gnu::always_inline]] bool start_row(int32_t row_y) {
+        y = row_y;
+        return row_y >= 0 && row_y < HEIGHT;
     }
-    const Brush& brush = kBrushes[brush_effect];
-    for (int i = 0; i < brush.count; ++i) write_pixel(x + brush.offsets[i].dx, y + brush.offsets[i].dy, color);
+    // Column c lies at right - c: on the screen for c from right - (WIDTH - 1) to right.
+    [[gnu::always_inline]] static uint32_t columns(int32_t right, uint32_t all) {
+        // The usual row: all twelve columns on the screen.
+        if (static_cast<uint32_t>(right - (kColumnLimit - 1)) <= static_cast<uint32_t>(WIDTH - kColumnLimit)) return all;
+        return columns_near_an_edge(right) & all;
+    }
+    [[gnu::noinline]] static uint32_t columns_near_an_edge(int32_t right) {
+        const int32_t first = right - (WIDTH - 1);
+        if (right < 0 || first >= kColumnLimit) return 0;
+        uint32_t mask = kAllColumns;
+        if (first > 0) mask &= ~((1u << first) - 1);
+        if (right < kColumnLimit - 1) mask &= (2u << right) - 1;
+        return mask;
+    }
+    [[gnu::always_inline]] void operator()(int32_t x, int color) const {
+        tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+    }
+};
+
+// Effect 0: the size x size block, column by column from its left, each top down. Only the
+// block's part on the screen is visited, so a huge size costs no more than the screen.
+template <typename Coord>
+struct BlockStamp {
+    static constexpr bool kUnit = false;
+    Coord size;
+    Coord y = 0, l_first = 0, l_end = 0;
+    explicit BlockStamp(const Paint& p);
+    [[gnu::always_inline]] bool start_row(Coord row_y) {
+        y = row_y;
+        l_first = clamp<Coord>(-row_y, 0, size);
+        l_end = clamp<Coord>(HEIGHT - row_y, 0, size);
+        return l_first < l_end;
+    }
+    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] void operator()(Coord x, int color) const {
+        const Coord k_end = clamp<Coord>(WIDTH - x, 0, size);
+        for (Coord k = clamp<Coord>(-x, 0, size); k < k_end; ++k)
+            for (Coord l = l_first; l < l_end; ++l) write_pixel(x + k, y + l, color);
+    }
+};
+
+// Effects 1-5: the brush's points in its order, each written if it is on the screen.
+template <typename Coord>
+struct BrushStamp {
+    static constexpr bool kUnit = false;
+    Brush brush;
+    Coord y = 0;
+    explicit BrushStamp(const Paint& p);
+    [[gnu::always_inline]] bool start_row(Coord row_y) {
+        y = row_y;
+        return row_y + kBrushReachDown >= 0 && row_y - kBrushReachUp < HEIGHT;
+    }
+    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] void operator()(Coord x, int color) const {
+        for (int i = 0; i < brush.count; ++i) {
+            const Coord px = x + brush.offsets[i].dx;
+            const Coord py = y + brush.offsets[i].dy;
+            if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) write_pixel(px, py, color);
+        }
+    }
+};
+
+// What one glyph drawing paints: its rows, their columns, the colours, and where. One static
+// instance, filled by the caller and read once by the painter: passed on the stack it would
+// lie under every pixel write of the glyph (the drawing is not reentrant, nothing draws from
+// an interrupt).
+struct Paint {
+    const uint32_t* rows;
+    int size, slant, pen_x, pen_y;
+    int ink, paper;
+    uint8_t columns;       // 0 to kColumnLimit
+    bool background;       // paint the columns without ink in `paper`
+    uint8_t brush_effect;  // 1-5: that brush; 0: the block
+};
+
+// Effects outside 0-5 can only come from writing `effect` directly (the setter ignores them);
+// they draw plainly, as the block, rather than index past the brush table.
+constinit Paint glyph_paint{};  // constinit: zero at load, no constructor runs
+
+uint8_t brush_index(int effect_code) {
+    return effect_code > 0 && effect_code < kEffectCount ? static_cast<uint8_t>(effect_code) : 0;
 }
 
-void line_break(int size) {
+template <typename Coord>
+BlockStamp<Coord>::BlockStamp(const Paint& p) : size(p.size) {}
+template <typename Coord>
+BrushStamp<Coord>::BrushStamp(const Paint& p) : brush(kBrushes[p.brush_effect]) {}
+
+// Scans the columns of the 16 rows at the pen: glyph pixel (row r, column c) is anchored at
+// x = 317 - pen_x - size c + slant (7 - r), y = pen_y + size r, ink in p.ink, and with
+// kBackground the rest in p.paper. A function of its own per stamp, width of coordinates and
+// background, so each keeps its values in registers and the stack holds only the one in use.
+template <typename Coord, typename Stamp, bool kBackground>
+[[gnu::noinline]] void paint(const Paint& p) {
+    Stamp stamp(p);
+    const uint32_t* row = p.rows;
+    const uint32_t* const rows_end = row + persian::kGlyphRows;
+    const uint32_t column_mask = (1u << p.columns) - 1;
+    const int ink = p.ink;
+    const int paper = kBackground ? p.paper : 0;
+    const Coord step = Stamp::kUnit ? 1 : p.size;
+    const Coord slant = p.slant;
+    Coord right = Coord{317} - p.pen_x + Coord{7} * slant;  // column 0's anchor on row 0
+    Coord y = p.pen_y;
+    for (; row != rows_end; ++row, y += step, right -= slant) {
+        uint32_t ink_bits = *row & column_mask;
+        if (!kBackground && ink_bits == 0) continue;
+        if (!stamp.start_row(y)) continue;
+        uint32_t visible = Stamp::columns(right, column_mask);
+        Coord x = right;
+        if (kBackground) {
+            for (; visible != 0; visible >>= 1, ink_bits >>= 1, x -= step)
+                if (visible & 1u) stamp(x, (ink_bits & 1u) ? ink : paper);
+        } else {
+            for (ink_bits &= visible; ink_bits != 0; ink_bits >>= 1, x -= step)
+                if (ink_bits & 1u) stamp(x, ink);
+        }
+    }
+}
+
+template <typename Coord, typename Stamp>
+void paint_with(const Paint& p) {
+    if (p.background) return paint<Coord, Stamp, true>(p);
+    return paint<Coord, Stamp, false>(p);
+}
+
+void paint_rows(const Paint& p) {
+    const bool block = p.brush_effect == 0;
+    if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
+        if (block && p.size == 1) return paint_with<int32_t, UnitStamp>(p);
+        if (block) return paint_with<int32_t, BlockStamp<int32_t>>(p);
+        return paint_with<int32_t, BrushStamp<int32_t>>(p);
+    }
+    if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);
+    return paint_with<int64_t, BrushStamp<int64_t>>(p);
+}
+
+// Outside the glyph loop: its 64-bit arithmetic stays out of the drawing's frames.
+[[gnu::noinline]] void line_break(int size) {
     // 64-bit: 16 x size must not overflow whatever the size.
     const int64_t next = y_font + 16 * static_cast<int64_t>(size);
     x_font = x_base;
     y_font = next > HEIGHT ? 0 : static_cast<int>(next);
 }
 
-// Scans `columns` columns of the 16 rows at the pen (pen_x, pen_y): ink in font_color, the
-// rest in highlight_color when `background` is set. Positions are 64-bit: size x column and
-// size x row must not overflow whatever the size.
-void paint_rows(const uint32_t* rows, int columns, int size, int brush_effect, int slant, int pen_x, int pen_y,
-                bool background) {
-    const int64_t s = size;
-    for (int counter_y = 0; counter_y < persian::kGlyphRows; ++counter_y) {
-        const uint32_t row = rows[counter_y];
-        const int64_t y = pen_y + s * counter_y;
-        // A row whose pixels all lie above or below the screen is passed over whole.
-        const int64_t reach_down = s - 1 > kBrushReachDown ? s - 1 : kBrushReachDown;
-        if (y + reach_down < 0 || y - kBrushReachUp >= HEIGHT) continue;
-        for (int counter_x = 0; counter_x < columns; ++counter_x) {
-            const bool flag_p = (row >> counter_x) & 1u;
-            const int64_t x = 317 - static_cast<int64_t>(pen_x) - s * counter_x + static_cast<int64_t>(slant) * (7 - counter_y);
-            if (flag_p) {
-                stamp(brush_effect, s, x, y, font_color);
-            } else if (background) {
-                stamp(brush_effect, s, x, y, static_cast<int>(highlight_color));
-            }
-        }
-    }
-}
+int clamp_columns(int columns) { return columns < 0 ? 0 : columns > kColumnLimit ? kColumnLimit : columns; }
 
 // Draws the glyph `rows` at the pen and advances it by its advance width. A mark (advance 0)
 // draws the ink of its measured columns only, never the highlight, and leaves the pen.
-// Positions are 64-bit: size x column and size x row must not overflow whatever the size.
 void draw_rows(const uint32_t* rows, int size, int brush_effect, int slant) {
     const int letter_length = persian::advance_width(rows);
     const bool mark = letter_length == 0;
-    const int columns = mark ? persian::measuring_width(rows) : letter_length;
-    paint_rows(rows, columns, size, brush_effect, slant, x_font, y_font, highlight != 0 && !mark);
+    const int columns = clamp_columns(mark ? persian::measuring_width(rows) : letter_length);
+    glyph_paint = {rows, size, slant, x_font, y_font, font_color, static_cast<int>(highlight_color),
+                   static_cast<uint8_t>(columns), highlight != 0 && !mark, brush_index(brush_effect)};
+    paint_rows(glyph_paint);
     if (mark) return;
-    const int64_t s = size;
     // The glyph is complete before the test: one crossing the left edge stays where it is
     // and only the next glyph starts the new line.
     if (persian::passes_left_edge(x_font, size, letter_length)) {
         line_break(size);
     } else {
-        x_font = static_cast<int>(x_font + s * letter_length);  // below WIDTH
+        // Below WIDTH and at least x_font, so within int: the sum taken modulo 2^32 is exact.
+        x_font = static_cast<int>(static_cast<unsigned int>(x_font) +
+                                  static_cast<unsigned int>(size) * static_cast<unsigned int>(letter_length));
     }
 }
 
@@ -168,8 +302,7 @@ void persian::draw_glyph_rows(const uint32_t* rows, int size) {
 void persian::draw_glyph_rows_at(const uint32_t* rows, int columns, int size, int pen_x, int pen_y,
                                  bool paint_background) {
     if (size < 1) return;
-    // Bits 12 and up of a row word hold its width, not pixels.
-    if (columns > 12) columns = 12;
-    if (columns < 0) columns = 0;
-    paint_rows(rows, columns, size, effect, italic, pen_x, pen_y, paint_background && highlight != 0);
+    glyph_paint = {rows, size, italic, pen_x, pen_y, font_color, static_cast<int>(highlight_color),
+                   static_cast<uint8_t>(clamp_columns(columns)), paint_background && highlight != 0, brush_index(effect)};
+    paint_rows(glyph_paint);
 }

@@ -21,7 +21,8 @@ namespace tour {
 inline constexpr const char* kSceneNames[] = {
     "Fills",          "Points and lines", "Angled lines",  "Shapes",         "Outlines",
     "Bitmaps and bar graph", "Small picture", "Test pattern", "Full-screen picture", "Read-back",
-    "Small text",     "Grid text",        "Console and buttons", "Persian effects", "Persian attributes"};
+    "Small text",     "Grid text",        "Console and buttons", "Persian effects", "Persian attributes",
+    "Unicode text",   "Unicode wrapping", "Unicode UTF-16 and attributes"};
 inline constexpr unsigned kSceneCount = sizeof kSceneNames / sizeof kSceneNames[0];
 
 }  // namespace tour

@@ -58,7 +58,7 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
 
 // Reads the paragraph starting at `at` into the work area; returns its length and sets
 // `next` to where the following one starts.
-int read_paragraph(const Input& input, int at, int& next) {
+[[gnu::noinline]] int read_paragraph(const Input& input, int at, int& next) {
     int count = 0;
     int pos = at;
     bool ended = false;
@@ -124,7 +124,7 @@ struct Line {
 };
 
 // The line starting at `start` of a paragraph of `count` characters, `width` pixels wide.
-Line break_line(int start, int count, int width, int size) {
+[[gnu::noinline]] Line break_line(int start, int count, int width, int size) {
     int used = 0;
     int last_break = -1;
     for (int i = start; i < count; ++i) {
@@ -146,18 +146,20 @@ Line break_line(int start, int count, int width, int size) {
     return {start, count, count, false};
 }
 
+// What the lines of one call share. Static like the work area (the path is not reentrant):
+// on the stack it would lie under every glyph the call draws.
 struct Call {
-    const TextOptions& options;
+    Input input;
     PlacedCharVisitor visit;
     void* context;
-    bool draw;
-    TextBox box;
+    int box_x, box_width;
     int size;
-    int line_number = 0;
-    int y = 0;
+    int line_number;
+    int y;
 };
+constinit Call call{};  // constinit: zero-filled at load, no constructor runs
 
-void report(Call& call, int i, int visual_index, int paragraph_level) {
+void report(int i, int visual_index, int paragraph_level) {
     if (!call.visit) return;
     PlacedChar placed{};
     placed.offset = work.offsets[i];
@@ -180,49 +182,66 @@ void report(Call& call, int i, int visual_index, int paragraph_level) {
     call.visit(placed, call.context);
 }
 
-// Draws (or lays out) one line; characters [line.start, line.end) are on it.
-void place_line(Call& call, const Line& line, int paragraph_level) {
+// Lays out one line, characters [line.start, line.end) on it: their visual order and pen
+// positions, then reports them.
+[[gnu::noinline]] void place_line(const Line& line, int paragraph_level) {
     const int n = line.end - line.start;
     if (n > 0) bidi_reorder_line(work.code_points, work.levels, paragraph_level, line.start, line.end, work.visual);
     int width = 0;
     for (int i = line.start; i < line.end; ++i) width += work.advance[i] * call.size;
     // Pen positions from the right end of the line leftwards (x_font grows to the left).
-    const int right_column = (paragraph_level & 1) ? call.box.x + call.box.width - 1 : call.box.x + width - 1;
+    const int right_column = (paragraph_level & 1) ? call.box_x + call.box_width - 1 : call.box_x + width - 1;
     int pen = 317 - right_column;
     for (int v = n - 1; v >= 0; --v) {
         const int i = work.visual[v];
         work.pen_x[i] = pen;
         pen += work.advance[i] * call.size;
     }
-    if (call.draw) {
-        for (int v = n - 1; v >= 0; --v) {
-            const int i = work.visual[v];
-            if (!advances(work.shaped[i].kind())) continue;
-            bool missing = false;
-            const uint32_t* rows = rows_of(i, missing);
-            const int advance = work.advance[i];
-            persian::draw_glyph_rows_at(rows, advance, call.size, work.pen_x[i], call.y, true);
-            // Its marks: the marks that follow it in logical order on this line, centred on it.
-            for (int m = i + 1; m < line.end && work.shaped[m].kind() == GlyphKind::mark; ++m) {
-                const uint32_t* mark = glyph_rows_for(drawn_code(m), work.shaped[m].form());
-                if (mark == nullptr) continue;
-                const int pen_x = work.pen_x[i] + call.size * mark_column_offset(rows, mark);
-                persian::draw_glyph_rows_at(mark, persian::measuring_width(mark), call.size, pen_x, call.y, false);
-            }
-        }
-    }
-    for (int v = 0; v < n; ++v) report(call, work.visual[v], v, paragraph_level);
-    for (int i = line.end; i < line.next; ++i) report(call, i, -1, paragraph_level);
+    for (int v = 0; v < n; ++v) report(work.visual[v], v, paragraph_level);
+    for (int i = line.end; i < line.next; ++i) report(i, -1, paragraph_level);
 }
 
-int run(const Input& input, const TextOptions& options, PlacedCharVisitor visit, void* context, bool draw) {
+// Draws the glyphs of the line laid out by place_line, [start, end) at row y, right to left.
+// Out of line, with its few values in registers: the glyphs' pixel writes run under it.
+[[gnu::noinline]] void draw_line(int start, int end, int size, int y) {
+    for (int v = end - start - 1; v >= 0; --v) {
+        const int i = work.visual[v];
+        if (!advances(work.shaped[i].kind())) continue;
+        const uint32_t* found = glyph_rows_for(drawn_code(i), work.shaped[i].form());
+        const uint32_t* rows = found != nullptr ? found : persian::kMissingGlyph;
+        persian::draw_glyph_rows_at(rows, work.advance[i], size, work.pen_x[i], y, true);
+        // Its marks: the marks that follow it in logical order on this line, centred on it.
+        for (int m = i + 1; m < end && work.shaped[m].kind() == GlyphKind::mark; ++m) {
+            const uint32_t* mark = glyph_rows_for(drawn_code(m), work.shaped[m].form());
+            if (mark == nullptr) continue;
+            const int pen_x = work.pen_x[i] + size * mark_column_offset(rows, mark);
+            persian::draw_glyph_rows_at(mark, persian::measuring_width(mark), size, pen_x, y, false);
+        }
+    }
+}
+
+// The unscaled advance of each of the paragraph's `count` characters.
+[[gnu::noinline]] void measure_advances(int count) {
+    for (int i = 0; i < count; ++i) {
+        bool missing = false;
+        work.advance[i] = static_cast<int16_t>(
+            advances(work.shaped[i].kind()) ? persian::advance_width(rows_of(i, missing)) : 0);
+    }
+}
+
+// Lays out (and with `draw` draws) call.input for call.visit.
+[[gnu::noinline]] int run(const TextOptions& options, bool draw) {
+    const Input& input = call.input;
     if (options.size < 1 || options.size > kMaxTextSize || input.data == nullptr || input.length <= 0) return 0;
     TextBox box = options.box ? *options.box : TextBox{0, y_font, 318 - x_base, HEIGHT - y_font};
     box.x = clamp(box.x, -kBoxLimit, kBoxLimit);
     box.y = clamp(box.y, -kBoxLimit, kBoxLimit);
     box.width = clamp(box.width, 0, kBoxLimit);
     box.height = clamp(box.height, 0, kBoxLimit);
-    Call call{options, visit, context, draw, box, options.size};
+    call.box_x = box.x;
+    call.box_width = box.width;
+    call.size = options.size;
+    call.line_number = 0;
     call.y = box.y;
     const int line_height = kGlyphRows * options.size;
 
@@ -232,11 +251,7 @@ int run(const Input& input, const TextOptions& options, PlacedCharVisitor visit,
         int next = at;
         const int count = read_paragraph(input, at, next);
         const int paragraph_level = bidi_resolve(work.code_points, count, options.direction, work.levels);
-        for (int i = 0; i < count; ++i) {
-            bool missing = false;
-            work.advance[i] = static_cast<int16_t>(
-                advances(work.shaped[i].kind()) ? persian::advance_width(rows_of(i, missing)) : 0);
-        }
+        measure_advances(count);
         int start = 0;
         do {
             if (call.y + line_height > box.y + box.height) {
@@ -247,7 +262,8 @@ int run(const Input& input, const TextOptions& options, PlacedCharVisitor visit,
                 return work.offsets[start];
             }
             const Line line = break_line(start, count, box.width, options.size);
-            place_line(call, line, paragraph_level);
+            place_line(line, paragraph_level);
+            if (draw) draw_line(line.start, line.end, options.size, call.y);
             ++call.line_number;
             call.y += line_height;
             start = line.next;
@@ -262,27 +278,35 @@ int run(const Input& input, const TextOptions& options, PlacedCharVisitor visit,
     return consumed;
 }
 
+[[gnu::always_inline]] inline int start(Input input, const TextOptions& options, PlacedCharVisitor visit, void* context,
+                                       bool draw) {
+    call.input = input;
+    call.visit = visit;
+    call.context = context;
+    return run(options, draw);
+}
+
 }  // namespace
 
 int draw_utf8(const char* text, int length, const TextOptions& options) {
-    return run({Input::Kind::utf8, text, length}, options, nullptr, nullptr, true);
+    return start({Input::Kind::utf8, text, length}, options, nullptr, nullptr, true);
 }
 
 int draw_utf16(const char16_t* text, int length, const TextOptions& options) {
-    return run({Input::Kind::utf16, text, length}, options, nullptr, nullptr, true);
+    return start({Input::Kind::utf16, text, length}, options, nullptr, nullptr, true);
 }
 
 int draw_glyph_text(const GlyphChar* text, int count, const TextOptions& options) {
-    return run({Input::Kind::glyphs, text, count}, options, nullptr, nullptr, true);
+    return start({Input::Kind::glyphs, text, count}, options, nullptr, nullptr, true);
 }
 
 int layout_utf8(const char* text, int length, const TextOptions& options, PlacedCharVisitor visit, void* context) {
-    return run({Input::Kind::utf8, text, length}, options, visit, context, false);
+    return start({Input::Kind::utf8, text, length}, options, visit, context, false);
 }
 
 int layout_glyph_text(const GlyphChar* text, int count, const TextOptions& options, PlacedCharVisitor visit,
                       void* context) {
-    return run({Input::Kind::glyphs, text, count}, options, visit, context, false);
+    return start({Input::Kind::glyphs, text, count}, options, visit, context, false);
 }
 
 }  // namespace unicode

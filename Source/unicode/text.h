@@ -27,10 +27,11 @@
 //   mark with no letter before it on the line.
 // - Lines are 16 x size pixels high, from the box's top; a line that would not fit wholly in
 //   the box is not drawn, and drawing stops there.
-// - Memory: one static work area for a paragraph (about 10.7 KB of .bss, zero at load) and
-//   a few hundred bytes of stack: measured on the emulated boards, the paragraph example's
-//   whole run peaks at 536 bytes on the LPC17xx and 504 on the SAM7X, more than the LPC17xx's
-//   default 512-byte main stack holds (tft32_add_image(... STACK_SIZE 1024) gives it room).
+// - Memory: one static work area for a paragraph and the state of the call (about 10.7 KB of
+//   .bss, zero at load) and a few hundred bytes of stack: measured on the emulated boards, the
+//   paragraph example's whole run peaks at 360 bytes on the LPC17xx and 336 on the SAM7X, and
+//   the tour's at 376 and 368, within three quarters of the LPC17xx's default 512-byte main
+//   stack.
 #pragma once
 
 #include <stdint.h>

@@ -54,10 +54,7 @@ inline void expect_same_scenes(const std::vector<sim::output::Scene>& expected,
 
 // Every stack found, of its specified size (unless the image asked for its own), and used to
 // no more than three quarters of it: the rest is the margin for what the tests do not reach
-// (deeper paths, interrupts). The LPC17xx's 512-byte main stack is the exception, a known
-// gap: the showcase peaks at 472 bytes there (the Persian rasteriser's 64-bit pen arithmetic
-// made its frames deeper), so its bound is fifteen sixteenths (480 bytes) until the text
-// paths use less; any further growth fails here.
+// (deeper paths, interrupts).
 inline void expect_stacks_within_their_margins(const sim::emu::Emulator& emulator, bool specified_sizes = true) {
     const std::vector<sim::emu::StackUse> stacks = emulator.stack_usage();
     const std::map<std::string, std::uint32_t> sizes = kBoard == sim::Board::sam7x
@@ -69,9 +66,7 @@ inline void expect_stacks_within_their_margins(const sim::emu::Emulator& emulato
         if (specified_sizes) {
             EXPECT_EQ(s.size(), sizes.at(s.name));
         }
-        const bool lpc_main_512 = kBoard == sim::Board::lpc17xx && s.size() == 512;
-        const std::uint32_t sixteenths = lpc_main_512 ? 15 : 12;
-        EXPECT_LE(s.used * 16, s.size() * sixteenths) << s.used << " of " << s.size() << " bytes used";
+        EXPECT_LE(s.used * 4, s.size() * 3) << s.used << " of " << s.size() << " bytes used";
         std::printf("stack %s: %u of %u bytes used\n", s.name.c_str(), s.used, s.size());
     }
 }

@@ -37,13 +37,15 @@ TEST_P(Tour, EveryScreenAndBusCounterEqualsTheHostBuilds) {
     sim::Machine host_machine(kBoard, controller);
     const std::vector<sim::output::Scene> host_scenes = run_tour(host_machine);
     ASSERT_EQ(host_scenes.size(), tour::kSceneCount) << "one scene a group";
+    for (const sim::output::Scene& s : host_scenes) EXPECT_GT(s.stats.pixel_writes, 0u) << "every group draws: " << s.name;
 
     sim::Machine machine(kBoard, controller);
     sim::output::SceneRecorder recorder(machine);
     sim::emu::Options options;
-    // The whole tour takes under 40 million instructions; a hang fails soon.
+    // The whole tour takes about 140 million instructions; a hang fails soon. The sanitized
+    // emulator runs it in about three minutes when the machine is busy, hence the clock's margin.
     options.instruction_limit = 400'000'000;
-    options.wall_clock_limit = std::chrono::seconds(300);
+    options.wall_clock_limit = std::chrono::seconds(600);
     std::string error;
     std::unique_ptr<sim::emu::Emulator> emulator = sim::emu::Emulator::create(machine, tour_image(), options, error);
     ASSERT_TRUE(emulator) << error;

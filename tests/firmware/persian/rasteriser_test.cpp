@@ -388,6 +388,22 @@ TEST_F(Rasteriser, AGlyphCellWhollyOffTheScreenCostsNoPixelWrites) {
     }
 }
 
+TEST_F(Rasteriser, RowsClaimingMoreThanTwelveColumnsDrawTwelveAndAdvanceTheirWidth) {
+    // Bits 12-19 of a row word hold its width: a width past 12 must not draw them as ink
+    // (here bits 14 and 16 of the width 20), nor shift past the word.
+    std::uint32_t rows[16];
+    for (std::uint32_t& row : rows) row = (20u << 12) | 0xFFFu;
+    panel().clear_log();
+    x_font = 50;
+    y_font = 10;
+    persian::draw_glyph_rows(rows, 1);
+    std::vector<ScreenPoint> expected;
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 12; ++c) expected.push_back({317 - 50 - c, 10 + r});
+    EXPECT_EQ(screen_writes(), expected);
+    EXPECT_EQ(x_font, 70);
+}
+
 TEST_F(Rasteriser, SizesUpToIntMaxAreDefined) {
     // At such sizes only glyph row 0 can reach the screen, and of it only columns 0 and 1:
     // column 0's block starts at x 317 - x_font and covers the columns right of it, column 1's
@@ -407,6 +423,10 @@ TEST_F(Rasteriser, SizesUpToIntMaxAreDefined) {
     const Case cases[] = {
         {"2^27, no ink on row 0", 154, 1 << 27, false, false, 0, 0, 0},
         {"2^27, highlighted: the whole width", 154, 1 << 27, false, true, 0, 232, 320 * 8},
+        // Either side of the largest size drawn with 32-bit coordinates.
+        {"2^26 - 1, highlighted: the whole width", 154, (1 << 26) - 1, false, true, 0, 232, 320 * 8},
+        {"2^26, highlighted: the whole width", 154, 1 << 26, false, true, 0, 232, 320 * 8},
+        {"2^26 - 1 in italic: column 1 covers columns 0-313", kGafInitial, (1 << 26) - 1, true, false, 10, 230, 314 * 10},
         {"INT_MAX: column 1 covers columns 0-306", kGafInitial, INT_MAX, false, false, 10, 230, 307 * 10},
         {"INT_MAX in italic: row 0 moves 7 right", kGafInitial, INT_MAX, true, false, 10, 230, 314 * 10},
         {"1000 at x_font 300: columns 0-16", kGafInitial, 1000, false, false, 300, 0, 17 * 240},
