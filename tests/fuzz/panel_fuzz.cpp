@@ -121,10 +121,13 @@ BusPins any_pins(FuzzedDataProvider& data) {
     return pins;
 }
 
-// Pin levels straight into a panel.
+// Pin levels straight into a panel. One panel serves every input, reset to its power-on
+// state (building a fresh GRAM per input would cost most of the run).
 void pins_into_panel(FuzzedDataProvider& data) {
-    sim::Clock clock(48'000'000);
-    Panel panel(any_controller(data), clock);
+    static sim::Clock clock(48'000'000);
+    static Panel panel(ControllerChoice{}, clock);
+    clock = sim::Clock(48'000'000);
+    panel.reset_to_power_on(any_controller(data));
     Seen seen;
     check_panel(panel, seen, BusPins{});
     for (int step = 0; step < kStepsPerInput && data.remaining_bytes() > 0; ++step) {

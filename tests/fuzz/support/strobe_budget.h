@@ -1,0 +1,56 @@
+// The strobe budget of the firmware harnesses and the way every harness reports a finding.
+//
+// Both are observers of the harness, not code under test: they are compiled without the
+// fuzzer's coverage instrumentation (the budget sees every pin change, and tracing its
+// branches would cost a sixth of a run and steer the fuzzer by the oracle's own branches).
+#pragma once
+
+#include <cstdint>
+
+#include "sim/board/machine.h"
+
+namespace fuzz {
+
+// Stops the process with a message naming the broken property: what libFuzzer reports as a
+// finding, with the input that caused it.
+[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define FUZZ_CHECK(condition, ...)        \
+    do {                                  \
+        if (!(condition)) {               \
+            ::fuzz::fail(__VA_ARGS__);    \
+        }                                 \
+    } while (0)
+
+// Thrown by the budget when a run whose bound is larger than the harness affords reaches
+// the affordable part: the run is cut there, which is no finding.
+struct RunCut {};
+
+// Counts the write and read strobes the MCU makes (whatever the panel does with them) and
+// acts when a run goes past its limit.
+class StrobeBudget {
+public:
+    // From here on at most `bound` strobes are allowed. A bound above `affordable` is only
+    // run up to `affordable` strobes and then cut (RunCut is thrown); a run that exceeds a
+    // bound within reach is a finding.
+    void arm(std::uint64_t bound, std::uint64_t affordable, const char* what);
+    void disarm() { armed_ = false; }
+    std::uint64_t strobes() const { return strobes_; }
+    // Makes the budget count the strobes on `machine`'s bus for as long as the result lives.
+    using Watch = sim::Observers<const sim::panel::BusPins&, std::uint64_t>::Subscription;
+    [[nodiscard]] Watch watch(sim::Machine& machine);
+
+private:
+    void on_pins(const sim::panel::BusPins& pins);
+
+    bool armed_ = false;
+    bool have_previous_ = false;
+    sim::panel::BusPins previous_;
+    std::uint64_t strobes_ = 0;
+    std::uint64_t limit_ = 0;
+    bool cut_ = false;
+    std::uint64_t bound_ = 0;
+    const char* what_ = "";
+};
+
+}  // namespace fuzz
