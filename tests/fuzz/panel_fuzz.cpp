@@ -155,9 +155,12 @@ void pins_into_panel(FuzzedDataProvider& data) {
 }
 
 // Register accesses into an MCU model, with the board wiring carrying the pins to the panel.
+// One machine per board serves every input, reset to its power-on state.
 void registers_into_machine(FuzzedDataProvider& data) {
-    const sim::Board board = data.ConsumeBool() ? sim::Board::sam7x : sim::Board::lpc17xx;
-    sim::Machine machine(board, any_controller(data));
+    static sim::Machine sam7x(sim::Board::sam7x, ControllerChoice{});
+    static sim::Machine lpc17xx(sim::Board::lpc17xx, ControllerChoice{});
+    sim::Machine& machine = data.ConsumeBool() ? sam7x : lpc17xx;
+    machine.reset_to_power_on(any_controller(data));
     sim::mcu::Mcu& mcu = machine.mcu();
     Seen seen;
     const auto checking = machine.on_bus.add([&](const BusPins& pins, std::uint64_t) { check_panel(machine.panel(), seen, pins); });
