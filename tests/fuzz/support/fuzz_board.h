@@ -58,10 +58,12 @@ private:
     bool programmed_ = false;
 };
 
-// Runs `operation` on the board under a strobe budget; returns false if the run was cut.
+// Runs `operation` on the board under a strobe budget (StrobeBudget::arm); returns false if
+// the run was cut.
 template <typename Operation>
-bool run_bounded(Board& board, std::uint64_t bound, std::uint64_t affordable, const char* what, Operation&& operation) {
-    board.budget().arm(bound, affordable, what);
+bool run_bounded(Board& board, std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what,
+                 Operation&& operation) {
+    board.budget().arm(bound, affordable, sampled, what);
     try {
         operation();
     } catch (const RunCut&) {

@@ -16,22 +16,23 @@ void fail(const char* format, ...) {
     std::abort();
 }
 
-void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, const char* what) {
+void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what) {
     armed_ = true;
     strobes_ = 0;
     bound_ = bound;
     cut_ = bound > affordable;
-    limit_ = cut_ ? affordable : bound;
+    limit_ = cut_ ? sampled : bound;
     what_ = what;
 }
 
 void StrobeBudget::on_pins(const sim::panel::BusPins& pins) {
     if (have_previous_) {
-        const bool write_strobe = !previous_.wr && pins.wr;
-        const bool read_strobe = !previous_.rd && pins.rd;
+        const bool write_strobe = !previous_wr_ && pins.wr;
+        const bool read_strobe = !previous_rd_ && pins.rd;
         strobes_ += static_cast<std::uint64_t>(write_strobe) + static_cast<std::uint64_t>(read_strobe);
     }
-    previous_ = pins;
+    previous_wr_ = pins.wr;
+    previous_rd_ = pins.rd;
     have_previous_ = true;
     if (!armed_ || strobes_ <= limit_) return;
     armed_ = false;

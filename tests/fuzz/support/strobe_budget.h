@@ -30,10 +30,10 @@ struct RunCut {};
 // acts when a run goes past its limit.
 class StrobeBudget {
 public:
-    // From here on at most `bound` strobes are allowed. A bound above `affordable` is only
-    // run up to `affordable` strobes and then cut (RunCut is thrown); a run that exceeds a
-    // bound within reach is a finding.
-    void arm(std::uint64_t bound, std::uint64_t affordable, const char* what);
+    // From here on at most `bound` strobes are allowed: a run that exceeds a bound up to
+    // `affordable` is a finding. A larger bound is only sampled: its first `sampled` strobes
+    // run and then it is cut (RunCut is thrown).
+    void arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what);
     void disarm() { armed_ = false; }
     std::uint64_t strobes() const { return strobes_; }
     // Makes the budget count the strobes on `machine`'s bus for as long as the result lives.
@@ -44,8 +44,10 @@ private:
     void on_pins(const sim::panel::BusPins& pins);
 
     bool armed_ = false;
+    // The strobe levels last seen (only these: copying the whole pin state at every change
+    // goes through the sanitizer's memcpy); none before the first change.
     bool have_previous_ = false;
-    sim::panel::BusPins previous_;
+    bool previous_wr_ = true, previous_rd_ = true;
     std::uint64_t strobes_ = 0;
     std::uint64_t limit_ = 0;
     bool cut_ = false;
