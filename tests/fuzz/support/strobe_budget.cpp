@@ -1,20 +1,6 @@
 #include "tests/fuzz/support/strobe_budget.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-
 namespace fuzz {
-
-void fail(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("fuzz: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-    std::abort();
-}
 
 void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what) {
     armed_ = true;

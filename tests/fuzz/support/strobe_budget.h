@@ -1,26 +1,16 @@
-// The strobe budget of the firmware harnesses and the way every harness reports a finding.
+// The strobe budget of the firmware harnesses.
 //
-// Both are observers of the harness, not code under test: they are compiled without the
-// fuzzer's coverage instrumentation (the budget sees every pin change, and tracing its
-// branches would cost a sixth of a run and steer the fuzzer by the oracle's own branches).
+// An observer of the harness, not code under test: compiled without the fuzzer's coverage
+// instrumentation (it sees every pin change, and tracing its branches cost a sixth of a run
+// and would steer the fuzzer by the oracle's own branches).
 #pragma once
 
 #include <cstdint>
 
 #include "sim/board/machine.h"
+#include "tests/fuzz/support/report.h"
 
 namespace fuzz {
-
-// Stops the process with a message naming the broken property: what libFuzzer reports as a
-// finding, with the input that caused it.
-[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-#define FUZZ_CHECK(condition, ...)        \
-    do {                                  \
-        if (!(condition)) {               \
-            ::fuzz::fail(__VA_ARGS__);    \
-        }                                 \
-    } while (0)
 
 // Thrown by the budget when a run whose bound is larger than the harness affords reaches
 // the affordable part: the run is cut there, which is no finding.
