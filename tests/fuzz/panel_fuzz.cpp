@@ -91,7 +91,8 @@ void registers_into_machine(FuzzedDataProvider& data) {
     machine.reset_to_power_on(any_controller(data));
     sim::mcu::Mcu& mcu = machine.mcu();
     fuzz::Seen seen;
-    const auto checking = machine.on_bus.add([&](const BusPins& pins, std::uint64_t) { fuzz::check_panel(machine.panel(), seen, pins); });
+    const auto checking =
+        machine.on_bus.add([&](const BusPins& pins, std::uint64_t) { fuzz::check_panel(machine.panel(), seen, pins); });
     if (data.ConsumeBool()) machine.panel().set_logging(true);
 
     for (int step = 0; step < kStepsPerInput && data.remaining_bytes() > 0; ++step) {
