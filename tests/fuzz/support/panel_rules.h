@@ -1,6 +1,6 @@
 // The simulated panel's own rules, checked by the panel harness after every step: an observer
-// of the harness, compiled without the fuzzer's coverage instrumentation so that its branches
-// neither cost a run nor steer the fuzzer.
+// of the harness, compiled without the fuzzer's coverage instrumentation (so that its
+// branches neither cost a run nor steer the fuzzer) and without the sanitizers.
 //
 // The controller drives all data lines or none, a panel without a controller accepts and
 // answers nothing, each strobe completes at most one transaction, counters only grow,

@@ -1,8 +1,9 @@
 // The strobe budget of the firmware harnesses.
 //
 // An observer of the harness, not code under test: compiled without the fuzzer's coverage
-// instrumentation (it sees every pin change, and tracing its branches cost a sixth of a run
-// and would steer the fuzzer by the oracle's own branches).
+// instrumentation and the sanitizers (it sees every pin change: tracing its branches cost a
+// sixth of a run and would steer the fuzzer by the oracle's own branches, and the sanitizers'
+// checks of its few loads and stores cost a tenth).
 #pragma once
 
 #include <cstdint>
