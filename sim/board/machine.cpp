@@ -21,11 +21,25 @@ Machine* g_current = nullptr;
 }  // namespace
 
 Machine::Machine(Board board, panel::ControllerChoice controller)
-    : description_(describe(board)), clock_(description_.core_clock_hz), mcu_(description_.make_mcu(clock_)) {
-    // The host build runs no instructions between register reads (the emulator turns it off).
-    mcu_->set_fast_forward_polling(true);
+    : description_(describe(board)), clock_(description_.core_clock_hz) {
+    start_mcu();
     panel_ = std::make_unique<panel::Panel>(controller, clock_);
     wire();
+}
+
+void Machine::reset_to_power_on(panel::ControllerChoice controller) {
+    clock_ = Clock(description_.core_clock_hz);
+    start_mcu();
+    panel_->reset_to_power_on(controller);
+    busy_passes_ = 0;
+    pins_ = panel::BusPins{};
+    wire();
+}
+
+void Machine::start_mcu() {
+    mcu_ = description_.make_mcu(clock_);
+    // The host build runs no instructions between register reads (the emulator turns it off).
+    mcu_->set_fast_forward_polling(true);
 }
 
 Machine::~Machine() {

@@ -20,6 +20,12 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
+    // Back to the state the constructor leaves, with `controller` on the bus: the MCU model
+    // anew, the clock at zero, the panel at power-on (Panel::reset_to_power_on). Observers
+    // stay subscribed and hear the first pin levels. For callers that need a fresh board per
+    // run without building one (the fuzz harness).
+    void reset_to_power_on(panel::ControllerChoice controller);
+
     Board board() const { return description_.board; }
     const BoardDescription& description() const { return description_; }
     Clock& clock() { return clock_; }
@@ -64,6 +70,7 @@ public:
     static void set_current(Machine* machine);
 
 private:
+    void start_mcu();
     void wire();
     void update_bus();
     panel::BusPins read_pins() const;

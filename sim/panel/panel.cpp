@@ -16,6 +16,9 @@
 //   0x9919 and the ILI932x map for any other code; it is never programmed by the firmware.
 #include "sim/panel/panel.h"
 
+#include <cstring>
+#include <utility>
+
 #include "sim/panel/address_counter.h"
 #include "sim/panel/bus_decoder.h"
 #include "sim/panel/register_file.h"
@@ -32,6 +35,8 @@ AddressMap address_map(const ControllerChoice& c) {
     return ssd ? AddressMap::ssd : AddressMap::ili;
 }
 
+constexpr std::size_t kGramCells = static_cast<std::size_t>(Panel::kGramWidth) * Panel::kGramHeight;
+
 bool in_gram(int x, int y) { return x >= 0 && x <= kLastX && y >= 0 && y <= kLastY; }
 std::size_t cell(int x, int y) { return static_cast<std::size_t>(y) * Panel::kGramWidth + static_cast<std::size_t>(x); }
 
@@ -39,14 +44,17 @@ std::size_t cell(int x, int y) { return static_cast<std::size_t>(y) * Panel::kGr
 
 // The controller: what each transaction the decoder hands over does.
 struct Panel::State final : BusTarget {
-    State(ControllerChoice c, const Clock& clock)
-        : choice(c),
+    // `cells` is the GRAM, kGramWidth * kGramHeight cells, already at their power-on content.
+    State(ControllerChoice c, const Clock& clock_, std::vector<std::uint16_t> cells)
+        : clock(clock_),
+          choice(c),
           present(c.kind != ControllerKind::none),
           registers(address_map(c), c.code, present),
-          gram(static_cast<std::size_t>(kGramWidth) * kGramHeight, 0),
-          log(clock),
+          gram(std::move(cells)),
+          log(clock_),
           decoder(present, *this, log) {}
 
+    const Clock& clock;
     ControllerChoice choice;
     bool present;
     RegisterFile registers;
@@ -137,8 +145,17 @@ struct Panel::State final : BusTarget {
     std::uint8_t bus_index() const override { return registers.index(); }
 };
 
-Panel::Panel(ControllerChoice controller, const Clock& clock) : state_(std::make_unique<State>(controller, clock)) {}
+Panel::Panel(ControllerChoice controller, const Clock& clock)
+    : state_(std::make_unique<State>(controller, clock, std::vector<std::uint16_t>(kGramCells, 0))) {}
 Panel::~Panel() = default;
+
+void Panel::reset_to_power_on(ControllerChoice controller) {
+    std::vector<std::uint16_t> cells = std::move(state_->gram);
+    // One call rather than a loop: under coverage instrumentation every loop iteration is
+    // traced, which would cost a fuzz run more than the rest of a reset.
+    std::memset(cells.data(), 0, cells.size() * sizeof(cells[0]));
+    state_ = std::make_unique<State>(controller, state_->clock, std::move(cells));
+}
 
 void Panel::update(const BusPins& pins) { state_->decoder.update(pins); }
 

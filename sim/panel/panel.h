@@ -88,6 +88,14 @@ public:
 
     Panel(ControllerChoice controller, const Clock& clock);
 
+    // Back to the state the constructor leaves, on the same clock: power-on registers, index,
+    // address counter and bus decoder, every GRAM cell 0x0000, counters, log and faults empty,
+    // logging off. Unlike RST low, which keeps the GRAM. Reuses the GRAM's storage, so a
+    // caller that needs a fresh panel per run (the fuzz harness) saves the allocation.
+    void reset_to_power_on() { reset_to_power_on(controller()); }
+    // The same with `controller` on the bus from now on.
+    void reset_to_power_on(ControllerChoice controller);
+
     // Called by the board wiring whenever any bus pin may have changed.
     void update(const BusPins& pins);
 

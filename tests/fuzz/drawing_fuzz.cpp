@@ -4,9 +4,9 @@
 //
 // Every operation runs under a strobe bound computed from its arguments (what its pixels can
 // cost, with room for set-up): a run past that bound is a hang and a finding. A bound larger
-// than a fuzz run affords is run as far as it affords and then cut. Buffers handed to the
-// bitmap and picture operations are allocated exactly as large as they read, so a read past
-// their end is caught. Properties checked beyond the sanitizers: the bus ends idle with no
+// than a fuzz run affords is run for a screen line's worth of strobes and then cut. Buffers
+// handed to the bitmap and picture operations are allocated exactly as large as they read, so
+// a read past their end is caught. Properties checked beyond the sanitizers: the bus ends idle with no
 // electrical fault, the documented pixel counts where they follow from the arguments alone,
 // the read-back of a pixel, and the console cursor staying on its grid.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -28,7 +28,7 @@ using fuzz::sat_add;
 using fuzz::sat_mul;
 using u64 = std::uint64_t;
 
-// What one operation may cost before it is cut, in strobes.
+// What one operation may cost and still be run to its end, in strobes.
 constexpr u64 kAffordableStrobes = 20'000;
 // Loops that may pass over rows or steps without a pixel to send (all off the screen) cannot be
 // cut by the strobe count: arguments that make more passes than this are skipped.
@@ -47,6 +47,11 @@ constexpr u64 kControllerPoint = 2 * 7 + 2 * 2 + 2;
 // Room for the register writes around a burst or a shape.
 constexpr u64 kSetUp = 64;
 constexpr u64 kFullScreen = 76'800;
+// How far an operation that costs more than a run affords is run before it is cut: one full
+// screen line of pixels (the longest, 320) and its set-up. Such runs took nine tenths of the
+// harness's time when they ran to kAffordableStrobes, and all they can show beyond this is
+// more of the same loop (they are checked by the sanitizers only, as they are cut).
+constexpr u64 kSampledStrobes = 320 * kScreenPixel + kSetUp;
 
 u64 span(std::int64_t from, std::int64_t to) { return static_cast<u64>(std::llabs(to - from)) + 1; }
 
@@ -159,7 +164,7 @@ private:
     template <typename Operation>
     bool run(u64 bound, const char* what, Operation&& operation) {
         pixels_before_ = board_.panel().counters().pixel_writes;
-        return fuzz::run_bounded(board_, sat_add(bound, kSetUp), kAffordableStrobes, what, operation);
+        return fuzz::run_bounded(board_, sat_add(bound, kSetUp), kAffordableStrobes, kSampledStrobes, what, operation);
     }
     // Pixel writes the panel accepted in the last run.
     u64 pixels_written() const { return board_.panel().counters().pixel_writes - pixels_before_; }

@@ -15,24 +15,15 @@
 #include <cstdlib>
 
 #include "sim/board/machine.h"
+#include "tests/fuzz/support/panel_rules.h"
+#include "tests/fuzz/support/report.h"
 
 namespace {
 
 using sim::panel::BusPins;
 using sim::panel::ControllerChoice;
 using sim::panel::ControllerKind;
-using sim::panel::Counters;
 using sim::panel::Panel;
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "fuzz: %s\n", what);
-    std::abort();
-}
-
-#define PANEL_CHECK(condition, what) \
-    do {                             \
-        if (!(condition)) fail(what); \
-    } while (0)
 
 constexpr int kStepsPerInput = 512;
 
@@ -43,69 +34,6 @@ ControllerChoice any_controller(FuzzedDataProvider& data) {
         case 2: return {ControllerKind::answer_only, data.ConsumeIntegral<std::uint16_t>()};
         default: return {ControllerKind::none, 0xFFFF};
     }
-}
-
-// What a panel showed after the last step, to compare with after the next.
-struct Seen {
-    Counters counters;
-    std::size_t log_size = 0;
-    BusPins pins;
-    bool have_pins = false;
-};
-
-std::uint64_t accepted_writes(const Counters& c) { return c.index_writes + c.register_writes + c.pixel_writes; }
-
-// The panel's own rules, checked after every step; `pins` are the levels it was last given.
-void check_panel(const Panel& panel, Seen& seen, const BusPins& pins) {
-    const Counters& now = panel.counters();
-    const Counters& before = seen.counters;
-    const bool present = panel.controller().kind != ControllerKind::none;
-
-    PANEL_CHECK(panel.drive_mask() == 0 || panel.drive_mask() == 0xFFFF, "the controller drives only some data lines");
-    PANEL_CHECK(panel.drive_mask() != 0 || panel.drive_value() == 0, "a released bus carries a value");
-    PANEL_CHECK(now.index_writes >= before.index_writes && now.register_writes >= before.register_writes &&
-                    now.pixel_writes >= before.pixel_writes && now.reads >= before.reads &&
-                    now.pixels_changed >= before.pixels_changed,
-                "a counter went back");
-    PANEL_CHECK(now.pixels_changed <= now.pixel_writes, "more pixels changed than written");
-    PANEL_CHECK(panel.address_x() <= 0xFF && panel.address_y() <= 0x1FF, "address counter beyond its register widths");
-    PANEL_CHECK(panel.log().size() >= seen.log_size || panel.log().empty(), "the log lost entries");
-
-    if (!present) {
-        PANEL_CHECK(panel.drive_mask() == 0, "a panel without a controller drives the bus");
-        PANEL_CHECK(accepted_writes(now) == 0 && now.reads == 0, "a panel without a controller accepted a strobe");
-        PANEL_CHECK(!panel.display_on() && !panel.in_reset(), "a panel without a controller shows a state");
-    }
-
-    if (seen.have_pins) {
-        const BusPins& old = seen.pins;
-        const std::uint64_t writes = accepted_writes(now) - accepted_writes(before);
-        const std::uint64_t reads = now.reads - before.reads;
-        const bool wr_rose = !old.wr && pins.wr;
-        const bool read_ended = (!old.rd && pins.rd) || (!old.cs && pins.cs) || (old.rst && !pins.rst);
-        PANEL_CHECK(writes <= (wr_rose ? 1u : 0u), "a write counted without a rising WR edge, or twice");
-        PANEL_CHECK(reads <= 1, "one step finished two reads");
-        PANEL_CHECK(reads == 0 || read_ended || (!old.rst && pins.rst), "a read finished without its strobe ending");
-        if (!old.rst && !pins.rst) {
-            PANEL_CHECK(writes == 0 && reads == 0, "a strobe counted while RST was low");
-        }
-        PANEL_CHECK(panel.log().size() <= seen.log_size + 3 || panel.log().size() < seen.log_size,
-                    "one step logged more than its transactions");
-    }
-    std::size_t kinds[8] = {};
-    for (const sim::panel::Fault& fault : panel.faults()) {
-        PANEL_CHECK(fault.count >= 1, "a fault recorded with no occurrence");
-        const auto kind = static_cast<std::size_t>(fault.kind);
-        PANEL_CHECK(kind < 8 && ++kinds[kind] == 1, "a fault kind listed twice");
-    }
-    // Reads anywhere are harmless: cells outside the GRAM read as 0.
-    PANEL_CHECK(panel.gram(-1, 0) == 0 && panel.gram(0, Panel::kGramHeight) == 0 && panel.gram(Panel::kGramWidth, 5) == 0,
-                "a cell outside the GRAM reads as something");
-
-    seen.counters = now;
-    seen.log_size = panel.log().size();
-    seen.pins = pins;
-    seen.have_pins = true;
 }
 
 BusPins any_pins(FuzzedDataProvider& data) {
@@ -121,12 +49,15 @@ BusPins any_pins(FuzzedDataProvider& data) {
     return pins;
 }
 
-// Pin levels straight into a panel.
+// Pin levels straight into a panel. One panel serves every input, reset to its power-on
+// state (building a fresh GRAM per input would cost most of the run).
 void pins_into_panel(FuzzedDataProvider& data) {
-    sim::Clock clock(48'000'000);
-    Panel panel(any_controller(data), clock);
-    Seen seen;
-    check_panel(panel, seen, BusPins{});
+    static sim::Clock clock(48'000'000);
+    static Panel panel(ControllerChoice{}, clock);
+    clock = sim::Clock(48'000'000);
+    panel.reset_to_power_on(any_controller(data));
+    fuzz::Seen seen;
+    fuzz::check_panel(panel, seen, BusPins{});
     for (int step = 0; step < kStepsPerInput && data.remaining_bytes() > 0; ++step) {
         switch (data.ConsumeIntegralInRange<int>(0, 7)) {
             case 0: panel.set_logging(data.ConsumeBool()); break;
@@ -136,7 +67,7 @@ void pins_into_panel(FuzzedDataProvider& data) {
                 const std::uint16_t value = data.ConsumeIntegral<std::uint16_t>();
                 panel.set_gram(x, y, value);
                 const bool inside = x >= 0 && x < Panel::kGramWidth && y >= 0 && y < Panel::kGramHeight;
-                PANEL_CHECK(panel.gram(x, y) == (inside ? value : 0), "a GRAM cell does not read what was set");
+                FUZZ_CHECK(panel.gram(x, y) == (inside ? value : 0), "a GRAM cell does not read what was set");
                 break;
             }
             case 3: (void)panel.register_value(data.ConsumeIntegral<std::uint8_t>()); break;
@@ -144,7 +75,7 @@ void pins_into_panel(FuzzedDataProvider& data) {
                 clock.advance(data.ConsumeIntegralInRange<std::uint32_t>(0, 64));
                 const BusPins pins = any_pins(data);
                 panel.update(pins);
-                check_panel(panel, seen, pins);
+                fuzz::check_panel(panel, seen, pins);
                 break;
             }
         }
@@ -152,12 +83,16 @@ void pins_into_panel(FuzzedDataProvider& data) {
 }
 
 // Register accesses into an MCU model, with the board wiring carrying the pins to the panel.
+// One machine per board serves every input, reset to its power-on state.
 void registers_into_machine(FuzzedDataProvider& data) {
-    const sim::Board board = data.ConsumeBool() ? sim::Board::sam7x : sim::Board::lpc17xx;
-    sim::Machine machine(board, any_controller(data));
+    static sim::Machine sam7x(sim::Board::sam7x, ControllerChoice{});
+    static sim::Machine lpc17xx(sim::Board::lpc17xx, ControllerChoice{});
+    sim::Machine& machine = data.ConsumeBool() ? sam7x : lpc17xx;
+    machine.reset_to_power_on(any_controller(data));
     sim::mcu::Mcu& mcu = machine.mcu();
-    Seen seen;
-    const auto checking = machine.on_bus.add([&](const BusPins& pins, std::uint64_t) { check_panel(machine.panel(), seen, pins); });
+    fuzz::Seen seen;
+    const auto checking =
+        machine.on_bus.add([&](const BusPins& pins, std::uint64_t) { fuzz::check_panel(machine.panel(), seen, pins); });
     if (data.ConsumeBool()) machine.panel().set_logging(true);
 
     for (int step = 0; step < kStepsPerInput && data.remaining_bytes() > 0; ++step) {
@@ -186,9 +121,9 @@ void registers_into_machine(FuzzedDataProvider& data) {
             std::uint32_t value = 0;
             (void)machine.read(address, size, value);
         }
-        PANEL_CHECK(machine.clock().cycles() >= cycles_before, "the virtual clock went back");
+        FUZZ_CHECK(machine.clock().cycles() >= cycles_before, "the virtual clock went back");
         const BusPins& pins = machine.bus_pins();
-        PANEL_CHECK((pins.data & ~pins.mcu_drive_mask) == 0, "the wiring shows a level on a line the MCU does not drive");
+        FUZZ_CHECK((pins.data & ~pins.mcu_drive_mask) == 0, "the wiring shows a level on a line the MCU does not drive");
         (void)mcu.core_clock_hz();
         (void)machine.clock().nanoseconds();
     }

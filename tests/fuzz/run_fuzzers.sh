@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs fuzz harnesses for a bounded time each, all at once, and reports the executions of each
-# and what it found.
+# and what it found, closing with a table of each harness's figures: executions, executions a
+# second, coverage (edges and features, as libFuzzer counts them), corpus and longest input.
 #
 #   run_fuzzers.sh --build DIR [--seconds N] [--work DIR] [harness ...]
 #
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
     *) harnesses+=("$1"); shift ;;
   esac
 done
@@ -29,12 +30,21 @@ done
 [ -n "$work" ] || work="$build/runs"
 
 # Longest input per harness: enough for a few operations or a long text, short enough that one
-# input stays quick.
+# input stays quick. Inputs may grow to it from the start (-len_control=0): by default libFuzzer
+# lets them grow a few bytes at a time, and after minutes they are still a tenth of it.
 max_len() {
   case "$1" in
     text) echo 600 ;;
     drawing) echo 1024 ;;
     *) echo 4096 ;;
+  esac
+}
+
+# The panel harness's dictionary: register indices and values of the known controllers
+# (generated, see make_dictionary.cpp).
+dictionary() {
+  case "$1" in
+    panel) echo "-dict=$here/panel.dict" ;;
   esac
 }
 
@@ -46,12 +56,13 @@ for h in "${harnesses[@]}"; do
   rm -f "$work/$h"/crash-* "$work/$h"/timeout-* "$work/$h"/oom-* "$work/$h"/leak-* "$work/$h/log"
   # A hang is a finding too: -timeout stops any single input that runs longer than 30 s.
   "$program" "$work/$h/corpus" "$here/corpus/$h" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$h")" \
-    -print_final_stats=1 -artifact_prefix="$work/$h/" > "$work/$h/log" 2>&1 &
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="$(max_len "$h")" -len_control=0 \
+    $(dictionary "$h") -print_final_stats=1 -artifact_prefix="$work/$h/" > "$work/$h/log" 2>&1 &
   pids+=($!)
 done
 
 status=0
+table=()
 for i in "${!harnesses[@]}"; do
   h="${harnesses[$i]}"
   rc=0
@@ -62,6 +73,16 @@ for i in "${!harnesses[@]}"; do
   findings=("$work/$h"/crash-* "$work/$h"/timeout-* "$work/$h"/oom-* "$work/$h"/leak-*)
   found=()
   for f in "${findings[@]}"; do [ -e "$f" ] && found+=("$f"); done
+  # The last status line: "#N DONE cov: E ft: F corp: U/SIZE lim: L ...".
+  status_line="$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -n 1)"
+  edges="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status_line")"
+  features="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status_line")"
+  corpus="$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$status_line")"
+  longest="$(find "$work/$h/corpus" -type f -printf '%s\n' | sort -n | tail -n 1)"
+  result="no finding"
+  [ "$rc" -eq 0 ] && [ ${#found[@]} -eq 0 ] || result="FAILED"
+  table+=("$(printf '%-8s %12s %8s %7s %9s %14s %8s  %s' "$h" "${runs:-?}" "${rate:-?}" "${edges:-?}" \
+    "${features:-?}" "${corpus:-?}" "${longest:-0}/$(max_len "$h")" "$result")")
   if [ "$rc" -eq 0 ] && [ ${#found[@]} -eq 0 ]; then
     printf 'fuzz %-8s %10s executions in %ss (%s/s), no finding\n' "$h" "${runs:-?}" "$seconds" "${rate:-?}"
   else
@@ -73,4 +94,7 @@ for i in "${!harnesses[@]}"; do
     echo "  log: $log"
   fi
 done
+echo
+printf '%-8s %12s %8s %7s %9s %14s %8s  %s\n' harness executions exec/s edges features corpus longest result
+for row in "${table[@]}"; do echo "$row"; done
 exit $status

@@ -36,8 +36,11 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr int kLargestSmallSize = 8;
 // What one input may cost: beyond this many strobes a text is shortened before it runs, down
 // to one glyph. At a large size one glyph can cover the screen (460,800 strobes); a run that
-// may cost more than twice the budget is cut there, which is no finding.
+// may cost more than twice the budget is only sampled, its first kSampledStrobes run and then
+// cut, which is no finding (run further, such glyphs took most of the harness's time, showing
+// only more rows of the same glyph).
 constexpr std::uint64_t kAffordableStrobes = 50'000;
+constexpr std::uint64_t kSampledStrobes = 10'000;
 constexpr std::uint64_t kScreenPixels = 320 * 240;
 // tftlcd_write_pixel: two cursor register writes, an index and a data write.
 constexpr std::uint64_t kStrobesPerPixel = 6;
@@ -163,7 +166,7 @@ void lay_out(FuzzedDataProvider& data) {
     trace.limit = text.size();
     persian::set_glyph_trace(&record, &trace);
     const std::uint64_t bound = fuzz::sat_add(64, fuzz::sat_mul(per_glyph, text.size()));
-    const bool ran = fuzz::run_bounded(board, bound, 2 * kAffordableStrobes, "tftlcd_putsf_mix",
+    const bool ran = fuzz::run_bounded(board, bound, 2 * kAffordableStrobes, kSampledStrobes, "tftlcd_putsf_mix",
                                        [&] { tftlcd_putsf_mix(string.get(), size); });
     persian::set_glyph_trace(nullptr, nullptr);
     if (!ran) return;
@@ -276,7 +279,7 @@ void draw_unicode(FuzzedDataProvider& data) {
     const int x_base_before = x_base;
     int drawn = 0;
     const std::uint64_t bound = 64 + per_glyph * offsets.size();
-    const bool complete = fuzz::run_bounded(board, bound, fuzz::kUnbounded, "unicode::draw", [&] {
+    const bool complete = fuzz::run_bounded(board, bound, fuzz::kUnbounded, fuzz::kUnbounded, "unicode::draw", [&] {
         drawn = as_utf16 ? unicode::draw_utf16(utf16.get(), units, options) : unicode::draw_utf8(utf8.get(), units, options);
     });
     if (!complete) return;

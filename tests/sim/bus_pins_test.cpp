@@ -118,6 +118,46 @@ TEST(BusPinsTest, Sam7xReadReturnsTheCodeOrThePullUps) {
     }
 }
 
+TEST(BusPinsTest, AResetMachineBehavesAsAFreshOne) {
+    using namespace sam7x;
+    // A run that leaves the ports set up, the clock moved on, the panel programmed and the
+    // bus mid-transaction (CS and WR low).
+    const auto leave_marks = [](Machine& m) {
+        m.panel().set_logging(true);
+        data_port_setup(m);
+        m.write32(PIOA + SODR, CS | RD);
+        m.write32(PIOA + OER, kControl);
+        (void)read_register(m, 0x00);
+        m.write32(PIOA + CODR, CS);
+        strobe_write(m, CODR, 0x60);
+        strobe_write(m, SODR, 0x2700);
+        m.write32(PIOA + CODR, WR);
+    };
+    const auto expect_same = [](Machine& got, Machine& want) {
+        EXPECT_EQ(got.clock().cycles(), want.clock().cycles());
+        EXPECT_EQ(got.clock().hz(), want.clock().hz());
+        EXPECT_EQ(got.read32(PIOA + PDSR), want.read32(PIOA + PDSR));
+        EXPECT_EQ(got.read32(PIOB + PDSR), want.read32(PIOB + PDSR));
+        const sim::panel::BusPins &a = got.bus_pins(), &b = want.bus_pins();
+        EXPECT_TRUE(a.cs == b.cs && a.rs == b.rs && a.wr == b.wr && a.rd == b.rd && a.rst == b.rst &&
+                    a.data == b.data && a.mcu_drive_mask == b.mcu_drive_mask);
+        EXPECT_EQ(got.panel().controller().name(), want.panel().controller().name());
+        EXPECT_EQ(got.panel().register_value(0x60), want.panel().register_value(0x60));
+        EXPECT_EQ(got.panel().log().size(), want.panel().log().size());
+        EXPECT_EQ(got.panel().faults().size(), want.panel().faults().size());
+    };
+    Machine used(Board::sam7x, choice("9325"));
+    leave_marks(used);
+    ASSERT_EQ(used.panel().register_value(0x60), 0x2700);
+    used.reset_to_power_on(choice("8989"));
+    Machine fresh(Board::sam7x, choice("8989"));
+    expect_same(used, fresh);
+    EXPECT_EQ(used.panel().register_value(0x60), 0);
+    leave_marks(used);
+    leave_marks(fresh);
+    expect_same(used, fresh);
+}
+
 // ---- LPC17xx: D0-D7 on P0.4-P0.11, D8-D15 on P0.15-P0.22, control and RST on port 2 ----
 
 namespace lpc {

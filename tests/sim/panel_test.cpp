@@ -669,4 +669,101 @@ TEST(PanelFaultTest, DataChangingWithWrLowButCsHighIsNoWriteFault) {
     EXPECT_TRUE(bus.panel.faults().empty());
 }
 
+// ---- power-on reset ----
+
+// A run that leaves a mark on everything a panel keeps: registers, window, cursor, GRAM, the
+// dummy-read state, the log, the counters, the faults, and the bus left mid-strobe.
+void leave_marks(Bus& bus, const Family& f) {
+    bus.panel.set_logging(true);
+    bus.write_reg(f.entry_mode, 0x1018);
+    set_window(bus, f, 3, 40, 5, 60);
+    set_cursor(bus, f, 7, 9);
+    bus.burst(0x22, {0x1111, 0x2222, 0x3333});
+    set_cursor(bus, f, 7, 9);
+    (void)bus.read_reg(0x22);
+    bus.write_reg(0x07, 0x0133);
+    bus.panel.set_gram(100, 200, 0xBEEF);
+    bus.set(&BusPins::wr, false);  // a strobe without CS: a fault
+    bus.set(&BusPins::wr, true);
+    bus.pulse_reset();
+    bus.write_reg(0x60, 0x2700);
+    bus.set(&BusPins::cs, false);
+    bus.index(0x22);
+    bus.set(&BusPins::rd, false);  // the MCU still driving: contention, the read left open
+}
+
+void expect_same_panel(const Panel& got, const Panel& want) {
+    EXPECT_EQ(got.controller().name(), want.controller().name());
+    for (int reg = 0; reg <= 0xFF; ++reg) {
+        EXPECT_EQ(got.register_value(static_cast<std::uint8_t>(reg)), want.register_value(static_cast<std::uint8_t>(reg)))
+            << "R" << std::hex << reg;
+    }
+    int cells_differing = 0;
+    for (int y = 0; y < Panel::kGramHeight; ++y) {
+        for (int x = 0; x < Panel::kGramWidth; ++x) cells_differing += got.gram(x, y) != want.gram(x, y);
+    }
+    EXPECT_EQ(cells_differing, 0);
+    EXPECT_EQ(got.address_x(), want.address_x());
+    EXPECT_EQ(got.address_y(), want.address_y());
+    EXPECT_EQ(got.display_on(), want.display_on());
+    EXPECT_EQ(got.in_reset(), want.in_reset());
+    EXPECT_EQ(got.drive_mask(), want.drive_mask());
+    EXPECT_EQ(got.drive_value(), want.drive_value());
+    const auto& c = got.counters();
+    const auto& w = want.counters();
+    EXPECT_EQ(std::vector<std::uint64_t>({c.index_writes, c.register_writes, c.pixel_writes, c.reads, c.pixels_changed}),
+              std::vector<std::uint64_t>({w.index_writes, w.register_writes, w.pixel_writes, w.reads, w.pixels_changed}));
+    ASSERT_EQ(got.log().size(), want.log().size());
+    for (std::size_t i = 0; i < got.log().size(); ++i) {
+        const LogEntry& a = got.log()[i];
+        const LogEntry& b = want.log()[i];
+        EXPECT_TRUE(a.kind == b.kind && a.reg == b.reg && a.value == b.value && a.x == b.x && a.y == b.y &&
+                    a.cycle == b.cycle)
+            << "log entry " << i;
+    }
+    ASSERT_EQ(got.faults().size(), want.faults().size());
+    for (std::size_t i = 0; i < got.faults().size(); ++i) {
+        const Fault& a = got.faults()[i];
+        const Fault& b = want.faults()[i];
+        EXPECT_TRUE(a.kind == b.kind && a.count == b.count && a.first_cycle == b.first_cycle && a.detail == b.detail)
+            << "fault " << i << ": " << a.detail << " / " << b.detail;
+    }
+}
+
+TEST(PanelPowerOnResetTest, AResetPanelBehavesAsAFreshOne) {
+    struct Case {
+        const char* before;
+        const Family& before_family;
+        const char* after;  // nullptr: the same controller, reset without naming it
+        const Family& after_family;
+    };
+    const Case cases[] = {
+        {"9325", kIli, nullptr, kIli},  {"8989", kSsd, nullptr, kSsd}, {"9325", kIli, "8999", kSsd},
+        {"8989", kSsd, "9919", kSsd},   {"9320", kIli, "none", kIli},  {"none", kIli, "9328", kIli},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + (c.after != nullptr ? c.after : "the same"));
+        Bus used(choice(c.before));
+        leave_marks(used, c.before_family);
+        if (c.after != nullptr) {
+            used.panel.reset_to_power_on(choice(c.after));
+        } else {
+            used.panel.reset_to_power_on();
+        }
+        // The same start as a fresh Bus: the clock from zero, the pins idle.
+        used.clock = sim::Clock(100000000);
+        used.pins = BusPins{};
+        used.apply();
+        Bus fresh(choice(c.after != nullptr ? c.after : c.before));
+        expect_same_panel(used.panel, fresh.panel);
+        EXPECT_TRUE(used.panel.log().empty());
+        EXPECT_TRUE(used.panel.faults().empty());
+        EXPECT_EQ(used.panel.gram(100, 200), 0);
+        // And from there the same input does the same.
+        leave_marks(used, c.after_family);
+        leave_marks(fresh, c.after_family);
+        expect_same_panel(used.panel, fresh.panel);
+    }
+}
+
 }  // namespace

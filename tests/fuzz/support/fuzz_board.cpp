@@ -1,23 +1,12 @@
 #include "tests/fuzz/support/fuzz_board.h"
 
 #include <array>
-#include <cstdarg>
 
 namespace fuzz {
 
 using sim::panel::ControllerChoice;
 using sim::panel::ControllerKind;
 using sim::panel::Fault;
-
-void fail(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("fuzz: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-    std::abort();
-}
 
 ControllerChoice controller_choice(int index) {
     static constexpr std::array<ControllerChoice, kControllerCount> kChoices{{
@@ -33,32 +22,6 @@ ControllerChoice controller_choice(int index) {
     }};
     const int wrapped = ((index % kControllerCount) + kControllerCount) % kControllerCount;
     return kChoices[static_cast<std::size_t>(wrapped)];
-}
-
-// ---- strobe budget ----
-
-void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, const char* what) {
-    armed_ = true;
-    strobes_ = 0;
-    bound_ = bound;
-    cut_ = bound > affordable;
-    limit_ = cut_ ? affordable : bound;
-    what_ = what;
-}
-
-void StrobeBudget::on_pins(const sim::panel::BusPins& pins) {
-    if (have_previous_) {
-        const bool write_strobe = !previous_.wr && pins.wr;
-        const bool read_strobe = !previous_.rd && pins.rd;
-        strobes_ += static_cast<std::uint64_t>(write_strobe) + static_cast<std::uint64_t>(read_strobe);
-    }
-    previous_ = pins;
-    have_previous_ = true;
-    if (!armed_ || strobes_ <= limit_) return;
-    armed_ = false;
-    if (cut_) throw RunCut{};
-    fail("%s made more than %llu bus strobes, the bound its arguments allow", what_,
-         static_cast<unsigned long long>(bound_));
 }
 
 // ---- boards ----
@@ -92,7 +55,7 @@ void reset_firmware_globals() {
 Board::Board(ControllerChoice choice)
     : choice_(choice), machine_(std::make_unique<sim::Machine>(host_board(), choice)) {
     current_ = std::make_unique<sim::CurrentMachine>(*machine_);
-    budget_check_ = machine_->on_bus.add([this](const sim::panel::BusPins& pins, std::uint64_t) { budget_.on_pins(pins); });
+    budget_check_ = budget_.watch(*machine_);
     host_platform_startup();
 #if defined(family_lpc17xx)
     Delay_init();

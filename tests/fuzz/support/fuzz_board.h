@@ -11,51 +11,14 @@
 #include "board/host/host.h"
 #include "lcd.h"
 #include "sim/board/machine.h"
+#include "tests/fuzz/support/strobe_budget.h"
 
 namespace fuzz {
-
-// Stops the process with a message naming the broken property: what libFuzzer reports as a
-// finding, with the input that caused it.
-[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-#define FUZZ_CHECK(condition, ...)        \
-    do {                                  \
-        if (!(condition)) {               \
-            ::fuzz::fail(__VA_ARGS__);    \
-        }                                 \
-    } while (0)
 
 // The controllers a harness can draw on: the six the firmware programs, two codes it does
 // not know (one with each address map), and no panel at all.
 inline constexpr int kControllerCount = 9;
 sim::panel::ControllerChoice controller_choice(int index);  // index modulo kControllerCount
-
-// Thrown by the budget when a run whose bound is larger than the harness affords reaches
-// the affordable part: the run is cut there, which is no finding.
-struct RunCut {};
-
-// Counts the write and read strobes the MCU makes (whatever the panel does with them) and
-// acts when a run goes past its limit.
-class StrobeBudget {
-public:
-    // From here on at most `bound` strobes are allowed. A bound above `affordable` is only
-    // run up to `affordable` strobes and then cut (RunCut is thrown); a run that exceeds a
-    // bound within reach is a finding.
-    void arm(std::uint64_t bound, std::uint64_t affordable, const char* what);
-    void disarm() { armed_ = false; }
-    std::uint64_t strobes() const { return strobes_; }
-    void on_pins(const sim::panel::BusPins& pins);
-
-private:
-    bool armed_ = false;
-    bool have_previous_ = false;
-    sim::panel::BusPins previous_;
-    std::uint64_t strobes_ = 0;
-    std::uint64_t limit_ = 0;
-    bool cut_ = false;
-    std::uint64_t bound_ = 0;
-    const char* what_ = "";
-};
 
 // A board of this build's kind with one controller, brought up once by LCD_Init (the
 // controller's pauses make bring-up by far the dearest step) and reused across inputs.
@@ -90,15 +53,17 @@ private:
     std::unique_ptr<sim::Machine> machine_;
     std::unique_ptr<sim::CurrentMachine> current_;
     StrobeBudget budget_;
-    sim::Observers<const sim::panel::BusPins&, std::uint64_t>::Subscription budget_check_;
+    StrobeBudget::Watch budget_check_;
     unsigned short device_code_ = 0;
     bool programmed_ = false;
 };
 
-// Runs `operation` on the board under a strobe budget; returns false if the run was cut.
+// Runs `operation` on the board under a strobe budget (StrobeBudget::arm); returns false if
+// the run was cut.
 template <typename Operation>
-bool run_bounded(Board& board, std::uint64_t bound, std::uint64_t affordable, const char* what, Operation&& operation) {
-    board.budget().arm(bound, affordable, what);
+bool run_bounded(Board& board, std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what,
+                 Operation&& operation) {
+    board.budget().arm(bound, affordable, sampled, what);
     try {
         operation();
     } catch (const RunCut&) {
