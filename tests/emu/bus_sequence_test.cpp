@@ -8,8 +8,8 @@
 // read_recording()):
 //   startup-title  the showcase from reset to the end of its title scene: bus set-up,
 //                  identification read, initialisation, the three-colour test, the title;
-//   tour           the whole tour image on the ILI9325: fills, bitmaps, bar graph,
-//                  pictures, grid text, read-back and every other public operation.
+//   tour           the tour image's first fifteen scenes on the ILI9325: fills, bitmaps, bar
+//                  graph, pictures, grid text, read-back and the other drawing operations.
 // Setting TFT32_RECORD_BUS_SEQUENCE=1 rewrites the recordings from the images at hand: only
 // for a bus change that is meant, after reviewing it.
 #include <gtest/gtest.h>
@@ -226,13 +226,18 @@ TEST(BusSequence, StartUpAndTitleAsRecorded) {
     emu_checks::expect_no_bus_timing_violations(*emulator);
 }
 
+// The tour was recorded with its first fifteen scenes, before the Unicode groups joined it at
+// the end; those groups are held to the host build by the tour test instead.
+constexpr std::size_t kRecordedTourScenes = 15;
+
 TEST(BusSequence, TourAsRecorded) {
     const sim::emu::ElfImage image = load(TFT32_TOUR_IMAGE);
     sim::Machine machine(kBoard, ili9325());
     const std::unique_ptr<sim::emu::Emulator> emulator = emulator_for(machine, image);
-    const SequenceRecorder recorder(machine, 0);
+    const SequenceRecorder recorder(machine, kRecordedTourScenes);
     const sim::emu::Outcome outcome = emulator->run_demo();
     ASSERT_TRUE(outcome.ok()) << outcome.message;
+    ASSERT_GT(recorder.sequence().scene_starts.size(), kRecordedTourScenes) << "scene marks in the tour";
     expect_recorded_sequence(recorder.sequence(), "tour");
     emu_checks::expect_no_bus_timing_violations(*emulator);
 }
