@@ -52,7 +52,8 @@ struct TableOptions {
     std::string output_dir = "Source/unicode";
     bool check = false;
 };
-void add_table_options(CLI::App& sub, TableOptions& options);
+// The data folder's option is `data_option` (--data; the joining table's command names it --source).
+void add_table_options(CLI::App& sub, TableOptions& options, const std::string& data_option = "--data");
 
 // The banner of a generated file: what wrote it and from which sources.
 std::string generated_banner(const std::string& command, const std::vector<std::string>& sources,
