@@ -6,20 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/read_text.h"
+
 namespace fontgen_test {
 
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::read_text;
 
 inline const std::filesystem::path kSources = std::filesystem::path(TFT32_SOURCE_DIR) / "fonts" / "persian";
 

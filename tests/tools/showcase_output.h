@@ -9,20 +9,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/read_text.h"
 #include "tests/tools/run_program.h"
 
 namespace tools_test {
 
-inline std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::read_text;
 
 inline std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t n = 0;

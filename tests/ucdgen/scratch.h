@@ -7,21 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
+
+#include "tests/support/read_text.h"
 
 namespace ucdgen_test {
 
 namespace fs = std::filesystem;
 inline const fs::path kData = "/usr/share/unicode";
 
-inline std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::read_text;
 
 struct Scratch {
     fs::path dir;
