@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/common/problems.h"
+
 namespace fontgen::persian {
 
 inline constexpr int kGlyphCount = 183;
@@ -201,25 +203,7 @@ struct JoiningRow {
 
 using JoiningTable = std::array<JoiningRow, kJoiningRows>;
 
-// Problems found in a source, each a line "file:line: what is wrong".
-class Problems {
-public:
-    explicit Problems(std::string file) : file_(std::move(file)) {}
-    void add(int line, const std::string& message) {
-        list_.push_back(file_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message);
-    }
-    bool empty() const { return list_.empty(); }
-    const std::vector<std::string>& list() const { return list_; }
-    std::string text() const {
-        std::string all;
-        for (const std::string& p : list_) all += p + "\n";
-        return all;
-    }
-
-private:
-    std::string file_;
-    std::vector<std::string> list_;
-};
+using tools::Problems;
 
 inline std::string glyph_label(int index) {
     return "glyph " + std::to_string(index) + " (" + inventory()[index].name + ")";

@@ -31,10 +31,6 @@ std::vector<std::string> split_fields(const std::string& text) {
 
 }  // namespace
 
-void Problems::add(const std::string& path, int line, const std::string& what) {
-    text_ += path + ":" + std::to_string(line) + ": " + what + "\n";
-}
-
 std::optional<UcdFile> read_ucd_file(const std::string& path, Problems& problems) {
     const auto text = tools::read_text(path);
     if (!text) {

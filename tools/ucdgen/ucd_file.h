@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/problems.h"
+
 namespace ucdgen {
 
 struct CodePointRange {
@@ -29,16 +31,7 @@ struct UcdFile {
     std::vector<DataLine> missing;  // the '# @missing:' lines, in file order
 };
 
-// Problems found while reading, each naming the file and line.
-class Problems {
-public:
-    void add(const std::string& path, int line, const std::string& what);
-    bool empty() const { return text_.empty(); }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using tools::Problems;
 
 std::optional<UcdFile> read_ucd_file(const std::string& path, Problems& problems);
 
