@@ -346,6 +346,15 @@ TEST(FontgenPersian, RefusesGlyphSourcesThatBreakTheInventory) {
          "glyph 28 (a 2x2 dot at mid height): row 3 has 5 columns, the advance width is 4"},
         {"ink in the space", GlyphSource().ink(32, 8, 1).text(),
          "glyph 32 (space): has ink; the space is blank"},
+        {"a row out of order", GlyphSource().replace_line(GlyphSource().header(28) + 4, " 4 |....|").text(),
+         "glyph 28 (a 2x2 dot at mid height): row 4 where row 3 belongs"},
+        {"a pixel neither ink nor blank", GlyphSource().replace_line(GlyphSource().header(28) + 4, " 3 |.x..|").text(),
+         "glyph 28 (a 2x2 dot at mid height): row 3 holds 'x'; use '#' for ink and '.' for none"},
+        {"a block cut short", GlyphSource().replace_line(GlyphSource().header(28) + 16, "").text(),
+         "glyph 28 (a 2x2 dot at mid height): has 15 rows, a glyph has 16"},
+        {"a row after a full block", GlyphSource().append(" 0 |....|").text(), "row outside a glyph block"},
+        {"a width that is no number", GlyphSource().replace_line(GlyphSource().header(28), "glyph 28  width 4/x  dot").text(),
+         "glyph 28: width '4/x' is not <advance> or <advance>/<measure>"},
     };
     for (const Refusal& c : cases) EXPECT_TRUE(has_problem(glyph_problems(c.source), c.message)) << c.what;
 }

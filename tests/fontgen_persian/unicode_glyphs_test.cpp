@@ -90,6 +90,8 @@ TEST(FontgenUnicode, RefusesSourcesThatBreakARule) {
          "U+0629 isolated: drawn twice"},
         {"a form word unknown", glyphs_with("glyph U+0629 final", "glyph U+0629 last"), map,
          "U+0629: 'last' is not a form"},
+        {"the rows of a refused header", glyphs_with("glyph U+0629 final", "glyph U+0629 last"), map,
+         "row outside a glyph block"},
         {"a row of the wrong length",
          glyphs_with("glyph U+066B isolated  width 4  Arabic decimal separator\n 0 |....|",
                      "glyph U+066B isolated  width 4  Arabic decimal separator\n 0 |.....|"),
