@@ -56,18 +56,8 @@ TEST_P(Examples, RunToTheIdleLoopAndDrawTheirReferences) {
     ASSERT_TRUE(idle) << "an application ends in the library's idle loop";
     EXPECT_NE(outcome.message.find("idle"), std::string::npos) << outcome.message;
     emu_checks::expect_no_bus_timing_violations(*emulator);
+    // An example's own stack size is checked with the image (tests/images); here its margin.
     emu_checks::expect_stacks_within_their_margins(*emulator, example.stack_size == 0);
-    if (example.stack_size != 0) {
-        // The stack an application sizes: the LPC17xx's main stack, the SAM7X's user-mode one.
-        const std::string sized = kBoard == sim::Board::lpc17xx ? "main" : "user";
-        bool found = false;
-        for (const sim::emu::StackUse& stack : emulator->stack_usage())
-            if (stack.name == sized) {
-                found = true;
-                EXPECT_EQ(stack.size(), example.stack_size) << "the " << sized << " stack";
-            }
-        EXPECT_TRUE(found) << "no " << sized << " stack";
-    }
     for (const sim::panel::Fault& f : machine.panel().faults()) ADD_FAILURE() << "panel fault: " << f.detail;
 
     const std::vector<sim::output::Scene>& scenes = recorder.scenes();
