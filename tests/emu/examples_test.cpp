@@ -5,28 +5,31 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "board/host/host.h"
+#include "examples/example_list.h"
 #include "sim/emu/elf_image.h"
 #include "sim/emu/emulator.h"
 #include "sim/output/image.h"
 #include "sim/output/scenes.h"
 #include "tests/emu/emulated_checks.h"
 
+namespace tft32_examples {
+void PrintTo(const Example& example, std::ostream* out) { *out << example.name; }
+}  // namespace tft32_examples
+
 namespace {
 
 constexpr sim::Board kBoard = host_board();
 
-struct Example {
-    const char* name;
-    std::size_t scenes;  // one at every pause of 100 ms or more
-    bool own_stack_size = false;  // linked with tft32_add_image(... STACK_SIZE n)
-};
+// The scenes each example draws: one at every pause of 100 ms or more.
+const std::map<std::string, std::size_t> kScenes = {{"hello", 1}, {"meter", 8}, {"menu", 2}, {"paragraph", 1}};
 
-void PrintTo(const Example& example, std::ostream* out) { *out << example.name; }
+using tft32_examples::Example;
 
 class Examples : public ::testing::TestWithParam<Example> {};
 
@@ -53,11 +56,13 @@ TEST_P(Examples, RunToTheIdleLoopAndDrawTheirReferences) {
     ASSERT_TRUE(idle) << "an application ends in the library's idle loop";
     EXPECT_NE(outcome.message.find("idle"), std::string::npos) << outcome.message;
     emu_checks::expect_no_bus_timing_violations(*emulator);
-    emu_checks::expect_stacks_within_their_margins(*emulator, !example.own_stack_size);
+    // An example's own stack size is checked with the image (tests/images); here its margin.
+    emu_checks::expect_stacks_within_their_margins(*emulator, example.stack_size == 0);
     for (const sim::panel::Fault& f : machine.panel().faults()) ADD_FAILURE() << "panel fault: " << f.detail;
 
     const std::vector<sim::output::Scene>& scenes = recorder.scenes();
-    ASSERT_EQ(scenes.size(), example.scenes);
+    ASSERT_EQ(kScenes.count(example.name), 1u) << "kScenes has no scene count for " << example.name;
+    ASSERT_EQ(scenes.size(), kScenes.at(example.name));
     const std::filesystem::path references =
         std::filesystem::path(TFT32_SOURCE_DIR) / "tests/golden/examples" / sim::board_name(kBoard) / example.name;
     for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -76,7 +81,7 @@ TEST_P(Examples, RunToTheIdleLoopAndDrawTheirReferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Applications, Examples,
-                         ::testing::Values(Example{"hello", 1}, Example{"meter", 8}, Example{"menu", 2, true}, Example{"paragraph", 1, true}),
+                         ::testing::ValuesIn(tft32_examples::kExamples),
                          [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/read_text.h"
 #include "tools/fontgen/latin_textart.h"
 
 namespace {
@@ -18,10 +17,7 @@ namespace {
 using namespace fontgen::latin;
 
 std::string committed_source(const FontSpec& spec) {
-    std::ifstream in(std::string(TFT32_SOURCE_DIR) + "/fonts/latin/" + std::string(spec.source), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing_support::read_text(std::filesystem::path(TFT32_SOURCE_DIR) / "fonts" / "latin" / spec.source);
 }
 
 const FontSpec& font(std::string_view table) {

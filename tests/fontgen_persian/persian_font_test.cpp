@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,10 +11,12 @@
 #include <vector>
 
 #include "fonts/fonts.h"
+#include "tests/fontgen_persian/sources.h"
 
 namespace {
 
 namespace fp = fontgen::persian;
+using namespace fontgen_test;
 
 int advance_width(int glyph) { return font12x16[glyph][0] >> 12 & 0xFF; }
 int measuring_width(int glyph) { return font12x16[glyph][1] >> 12 & 0xFF; }
@@ -224,24 +225,8 @@ TEST(JoiningTable, BehAndDalJoinOnlyOneWay) {
 
 // ---- the generator's rules ----
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const std::filesystem::path kSources = std::filesystem::path(TFT32_SOURCE_DIR) / "fonts" / "persian";
-
-const std::string& committed_glyphs() {
-    static const std::string text = read_text(kSources / "font12x16.txt");
-    return text;
-}
-
-const std::string& committed_joining() {
-    static const std::string text = read_text(kSources / "famap.txt");
-    return text;
-}
+const std::string& committed_glyphs() { return committed("font12x16.txt"); }
+const std::string& committed_joining() { return committed("famap.txt"); }
 
 // Edits of the committed source, addressed by glyph and row.
 class GlyphSource {
@@ -361,14 +346,17 @@ TEST(FontgenPersian, RefusesGlyphSourcesThatBreakTheInventory) {
          "glyph 28 (a 2x2 dot at mid height): row 3 has 5 columns, the advance width is 4"},
         {"ink in the space", GlyphSource().ink(32, 8, 1).text(),
          "glyph 32 (space): has ink; the space is blank"},
+        {"a row out of order", GlyphSource().replace_line(GlyphSource().header(28) + 4, " 4 |....|").text(),
+         "glyph 28 (a 2x2 dot at mid height): row 4 where row 3 belongs"},
+        {"a pixel neither ink nor blank", GlyphSource().replace_line(GlyphSource().header(28) + 4, " 3 |.x..|").text(),
+         "glyph 28 (a 2x2 dot at mid height): row 3 holds 'x'; use '#' for ink and '.' for none"},
+        {"a block cut short", GlyphSource().replace_line(GlyphSource().header(28) + 16, "").text(),
+         "glyph 28 (a 2x2 dot at mid height): has 15 rows, a glyph has 16"},
+        {"a row after a full block", GlyphSource().append(" 0 |....|").text(), "row outside a glyph block"},
+        {"a width that is no number", GlyphSource().replace_line(GlyphSource().header(28), "glyph 28  width 4/x  dot").text(),
+         "glyph 28: width '4/x' is not <advance> or <advance>/<measure>"},
     };
-    for (const Refusal& c : cases) {
-        const std::vector<std::string> problems = glyph_problems(c.source);
-        bool found = false;
-        for (const std::string& p : problems) found = found || p.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << c.what << ": expected \"" << c.message << "\" among\n"
-                           << ::testing::PrintToString(problems);
-    }
+    for (const Refusal& c : cases) EXPECT_TRUE(has_problem(glyph_problems(c.source), c.message)) << c.what;
 }
 
 TEST(FontgenPersian, RefusesJoiningSourcesThatBreakTheTable) {
@@ -390,13 +378,7 @@ TEST(FontgenPersian, RefusesJoiningSourcesThatBreakTheTable) {
         {"short row", edited("  200    155    4   155    4     1    1", "  200    155    4   155    4     1"),
          "code 200: expected six numbers after the code"},
     };
-    for (const Refusal& c : cases) {
-        const std::vector<std::string> problems = joining_problems(c.source);
-        bool found = false;
-        for (const std::string& p : problems) found = found || p.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << c.what << ": expected \"" << c.message << "\" among\n"
-                           << ::testing::PrintToString(problems);
-    }
+    for (const Refusal& c : cases) EXPECT_TRUE(has_problem(joining_problems(c.source), c.message)) << c.what;
 }
 
 // The command itself: a refused source leaves the output folder untouched and exits non-zero
@@ -408,10 +390,9 @@ TEST(FontgenPersian, CommandRefusesWithoutWritingTheTables) {
     std::filesystem::create_directories(dir / "out");
     std::ofstream(dir / "src" / "font12x16.txt") << GlyphSource().ink(161, 5, 4).text();
     std::ofstream(dir / "src" / "famap.txt") << committed_joining();
-    const std::string command = std::string("\"") + FONTGEN_PATH + "\" persian --source \"" +
-                                (dir / "src").string() + "\" --output \"" + (dir / "out").string() +
-                                "\" 2>\"" + (dir / "errors.txt").string() + "\"";
-    const int status = std::system(command.c_str());
+    const int status = run_fontgen("persian --source \"" + (dir / "src").string() + "\" --output \"" +
+                                       (dir / "out").string() + "\"",
+                                   dir / "errors.txt");
     EXPECT_NE(status, 0);
     EXPECT_NE(read_text(dir / "errors.txt").find("glyph 161 (dal, all forms): ink at row 5, column 4"),
               std::string::npos);

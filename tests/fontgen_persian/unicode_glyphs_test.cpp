@@ -6,38 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fonts/fonts.h"
 #include "fonts/unicode_glyphs.h"
+#include "tests/fontgen_persian/sources.h"
 
 namespace {
 
 namespace fu = fontgen::unicode;
 namespace fp = fontgen::persian;
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const std::filesystem::path kSources = std::filesystem::path(TFT32_SOURCE_DIR) / "fonts" / "persian";
-
-// The committed sources, read once (a map: references to its texts stay valid).
-const std::string& committed(const std::string& name) {
-    static std::map<std::string, std::string> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(name, read_text(kSources / name)).first;
-    return it->second;
-}
+using namespace fontgen_test;
 
 const fp::Font& committed_font() {
     static const fp::Font font = [] {
@@ -107,6 +90,8 @@ TEST(FontgenUnicode, RefusesSourcesThatBreakARule) {
          "U+0629 isolated: drawn twice"},
         {"a form word unknown", glyphs_with("glyph U+0629 final", "glyph U+0629 last"), map,
          "U+0629: 'last' is not a form"},
+        {"the rows of a refused header", glyphs_with("glyph U+0629 final", "glyph U+0629 last"), map,
+         "row outside a glyph block"},
         {"a row of the wrong length",
          glyphs_with("glyph U+066B isolated  width 4  Arabic decimal separator\n 0 |....|",
                      "glyph U+066B isolated  width 4  Arabic decimal separator\n 0 |.....|"),
@@ -140,13 +125,8 @@ TEST(FontgenUnicode, RefusesSourcesThatBreakARule) {
          "U+0041: ASCII is drawn by font12x16's own glyphs"},
         {"an unknown joining type", glyphs, map_with("U+0621    U", "U+0621    X"), "U+0621: joining type 'X'"},
     };
-    for (const Refusal& c : cases) {
-        const std::vector<std::string> problems = problems_of(c.glyph_source, c.map_source);
-        bool found = false;
-        for (const std::string& p : problems) found = found || p.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << c.what << ": expected \"" << c.message << "\" among\n"
-                           << ::testing::PrintToString(problems);
-    }
+    for (const Refusal& c : cases)
+        EXPECT_TRUE(has_problem(problems_of(c.glyph_source, c.map_source), c.message)) << c.what;
 }
 
 // The command: a refused source leaves the output folders untouched and exits non-zero with
@@ -158,16 +138,15 @@ TEST(FontgenUnicode, CommandWritesTheCommittedFilesOrNothing) {
     std::ofstream(dir / "src" / "font12x16.txt") << committed("font12x16.txt");
     std::ofstream(dir / "src" / "glyph_map.txt") << map_with("U+0628    D     155", "U+0628    D     183");
     std::ofstream(dir / "src" / "unicode_glyphs.txt") << committed("unicode_glyphs.txt");
-    const std::string command = std::string("\"") + FONTGEN_PATH + "\" unicode --source \"" + (dir / "src").string() +
-                                "\" --fonts \"" + (dir / "fonts").string() + "\" --map \"" + (dir / "map").string() +
-                                "\" 2>\"" + (dir / "errors.txt").string() + "\"";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    const std::string arguments = "unicode --source \"" + (dir / "src").string() + "\" --fonts \"" +
+                                  (dir / "fonts").string() + "\" --map \"" + (dir / "map").string() + "\"";
+    EXPECT_NE(run_fontgen(arguments, dir / "errors.txt"), 0);
     EXPECT_NE(read_text(dir / "errors.txt").find("U+0628: isolated entry '183'"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "fonts"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "map"));
 
     std::ofstream(dir / "src" / "glyph_map.txt", std::ios::trunc) << committed("glyph_map.txt");
-    EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "errors.txt");
+    EXPECT_EQ(run_fontgen(arguments, dir / "errors.txt"), 0) << read_text(dir / "errors.txt");
     const std::filesystem::path source_root(TFT32_SOURCE_DIR);
     EXPECT_EQ(read_text(dir / "fonts" / "unicode_glyphs.cpp"), read_text(source_root / "Source/fonts/unicode_glyphs.cpp"));
     EXPECT_EQ(read_text(dir / "fonts" / "unicode_glyphs.h"), read_text(source_root / "Source/fonts/unicode_glyphs.h"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "examples/example_list.h"
 #include "sim/emu/elf_image.h"
 #include "tests/images/image_checks.h"
 #include "tests/images/images.h"
@@ -19,9 +20,17 @@ std::filesystem::path ImageCase::elf() const {
     return top ? dir / (name + ".elf") : dir / "examples" / (name + ".elf");
 }
 
+BoardLayout ImageCase::stack_layout() const {
+    BoardLayout own = layout();
+    // The first stack is the one an application sizes: the LPC17xx's main, the SAM7X's user mode.
+    if (stack_size != 0) own.stacks.front().size = stack_size;
+    return own;
+}
+
 std::vector<ImageCase> images_of(const std::string& board) {
     std::vector<ImageCase> images{{board, "tft32_" + board, true}, {board, "tft32_tour_" + board, false}};
-    for (const char* example : {"hello", "meter", "menu"}) images.push_back({board, example, false});
+    for (const tft32_examples::Example& example : tft32_examples::kExamples)
+        images.push_back({board, example.name, false, example.stack_size});
     return images;
 }
 
@@ -69,10 +78,9 @@ TEST_P(ImageTest, VectorTableStartsTheChipAndReachesTheHandlers) {
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
+// An example that links a stack of its own (tft32_add_image ... STACK_SIZE) has that size.
 TEST_P(ImageTest, StacksHaveTheirSpecifiedSizesInSram) {
-    // The menu example asks for a larger stack of its own (tft32_add_image ... STACK_SIZE):
-    // it is checked by the emulator tests, not against the boards' specified sizes.
-    const Faults faults = GetParam().name == "menu" ? Faults{} : stack_sizes(contents_, GetParam().layout());
+    const Faults faults = stack_sizes(contents_, GetParam().stack_layout());
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 

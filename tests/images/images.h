@@ -16,8 +16,11 @@ struct ImageCase {
     std::string board;   // sam7x, lpc17xx
     std::string name;    // tft32_sam7x, hello, ...
     bool showcase = false;
+    std::uint32_t stack_size = 0;  // an example's own main (user-mode) stack; 0: the board's
 
     const BoardLayout& layout() const { return board == "sam7x" ? sam7x_layout() : lpc17xx_layout(); }
+    // The board's layout with the image's own main (user-mode) stack size, if it links one.
+    BoardLayout stack_layout() const;
     std::filesystem::path elf() const;
     std::filesystem::path derived(const char* extension) const { return std::filesystem::path(elf()).replace_extension(extension); }
 };

@@ -4,72 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
-#include "tests/tools/run_program.h"
+#include "tests/tools/showcase_output.h"
 
 namespace {
 
 using namespace tools_test;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-std::string scene_file(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "scene-%02d.png", number);
-    return name;
-}
-
-// The start-up and one pass of the showcase: the LPC17xx demo ends with one scene more.
-int scene_count(const std::string& board) { return board == "sam7x" ? 12 : 13; }
-
-// What one board's folder of a finished run must hold; returns its scenes.json.
-nlohmann::json expect_board_output(const std::filesystem::path& out, const std::string& board, bool programmed) {
-    SCOPED_TRACE(board);
-    const std::filesystem::path dir = out / board;
-    const int scenes = scene_count(board);
-    for (int n = 1; n <= scenes; ++n) {
-        SCOPED_TRACE(scene_file(n));
-        const sim::output::Image image = load_png((dir / scene_file(n)).string());
-        EXPECT_EQ(image.width, 320);
-        EXPECT_EQ(image.height, 240);
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir / scene_file(scenes + 1)));
-
-    const std::string gif = read_file(dir / "showcase.gif");
-    EXPECT_EQ(gif.substr(0, 4), "GIF8") << "showcase.gif is no GIF";
-
-    const nlohmann::json json = nlohmann::json::parse(read_file(dir / "scenes.json"));
-    EXPECT_EQ(json.at("board"), board);
-    EXPECT_EQ(json.at("programmed"), programmed);
-    EXPECT_EQ(json.at("source"), "host build");
-    EXPECT_EQ(json.at("scenes").size(), static_cast<std::size_t>(scenes));
-    for (std::size_t i = 0; i < json.at("scenes").size(); ++i) {
-        const nlohmann::json& scene = json.at("scenes")[i];
-        EXPECT_EQ(scene.at("number"), static_cast<int>(i) + 1);
-        EXPECT_EQ(scene.at("file"), scene_file(static_cast<int>(i) + 1));
-    }
-    return json;
-}
 
 TEST(DemoCommand, HostRunOfOneBoardWritesScenesAnimationAndContactSheet) {
     // Under the usual umask every file is for all to read (0644, not giflib's 0600).
@@ -88,7 +31,7 @@ TEST(DemoCommand, HostRunOfOneBoardWritesScenesAnimationAndContactSheet) {
     // Each scene is printed as it is drawn, after a progress line for the board.
     EXPECT_THAT(r.out, ::testing::StartsWith("sam7x: drawing the demo with the host build, ILI9325\n"
                                              "  scene-01  Start-up: red"));
-    expect_board_output(dir.path(), "sam7x", true);
+    expect_board_output(dir.path(), "sam7x", true, "host build");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "lpc17xx"));
 
     // The start-up fills the screen with one colour after another.
@@ -100,7 +43,7 @@ TEST(DemoCommand, HostRunOfOneBoardWritesScenesAnimationAndContactSheet) {
     // The showcase draws shapes on a background.
     EXPECT_GT(distinct_colours(load_png((dir.path() / "sam7x" / scene_file(12)).string())), 1u);
 
-    const std::string html = read_file(dir.path() / "index.html");
+    const std::string html = read_text(dir.path() / "index.html");
     EXPECT_THAT(html, HasSubstr("<html"));
     for (int n = 1; n <= 12; ++n) EXPECT_THAT(html, HasSubstr("src=\"sam7x/" + scene_file(n) + "\""));
     EXPECT_THAT(html, HasSubstr("sam7x/showcase.gif"));
@@ -132,9 +75,9 @@ TEST_P(DemoWithoutController, CompletesAndTheSheetSaysNotProgrammed) {
     ASSERT_EQ(r.exit_code, 0) << r.describe();
 
     const std::vector<std::string> boards = run.boards.empty() ? std::vector<std::string>{"sam7x", "lpc17xx"} : run.boards;
-    const std::string html = read_file(dir.path() / "index.html");
+    const std::string html = read_text(dir.path() / "index.html");
     for (const std::string& board : boards) {
-        expect_board_output(dir.path(), board, false);
+        expect_board_output(dir.path(), board, false, "host build");
         EXPECT_THAT(html, HasSubstr("src=\"" + board + "/" + scene_file(scene_count(board)) + "\""));
     }
     // One warning a board.

@@ -4,35 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <optional>
-#include <sstream>
 
-#include "tests/tools/run_program.h"
+#include "tests/tools/showcase_output.h"
 
 namespace {
 
 using namespace tools_test;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
 
 std::string image_of(const std::string& board) {
     return TFT32_SOURCE_DIR "/build/" + board + "/tft32_" + board + ".elf";
@@ -50,12 +34,6 @@ std::optional<std::string> missing_prerequisite(std::initializer_list<const char
         if (!std::filesystem::exists(image_of(board)))
             return "no firmware image " + image_of(board) + " (build the board presets first, as make test does)";
     return std::nullopt;
-}
-
-std::string scene_file(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "scene-%02d.png", number);
-    return name;
 }
 
 // The real image draws what the host build draws: the same scenes, pixel for pixel.
@@ -76,23 +54,13 @@ TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
     ASSERT_EQ(emu.exit_code, 0) << emu.describe();
     ASSERT_EQ(demo.exit_code, 0) << demo.describe();
 
-    const std::filesystem::path emu_dir = emulated.path() / "lpc17xx", host_dir = host.path() / "lpc17xx";
-    for (int n = 1; n <= 13; ++n) {
+    const nlohmann::json json = expect_board_output(emulated.path(), "lpc17xx", true, "emulated image");
+    for (int n = 1; n <= scene_count("lpc17xx"); ++n) {
         SCOPED_TRACE(scene_file(n));
-        const sim::output::Image from_image = load_png((emu_dir / scene_file(n)).string());
-        const sim::output::Image from_host = load_png((host_dir / scene_file(n)).string());
-        ASSERT_EQ(from_image.width, 320);
-        ASSERT_EQ(from_image.height, 240);
+        const sim::output::Image from_image = load_png((emulated.path() / "lpc17xx" / scene_file(n)).string());
+        const sim::output::Image from_host = load_png((host.path() / "lpc17xx" / scene_file(n)).string());
         EXPECT_TRUE(from_image == from_host) << "the emulated image drew this scene differently";
     }
-    EXPECT_FALSE(std::filesystem::exists(emu_dir / scene_file(14)));
-    EXPECT_TRUE(std::filesystem::exists(emu_dir / "showcase.gif"));
-
-    std::ifstream json_file(emu_dir / "scenes.json");
-    const nlohmann::json json = nlohmann::json::parse(json_file);
-    EXPECT_EQ(json.at("source"), "emulated image");
-    EXPECT_EQ(json.at("programmed"), true);
-    EXPECT_EQ(json.at("scenes").size(), 13u);
     EXPECT_THAT(emu.out, HasSubstr("13 scenes"));
     EXPECT_THAT(emu.out, HasSubstr("no violations"));
 
@@ -106,12 +74,10 @@ TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
     // fill) is small and opens in sigrok-cli, whose parallel decoder finds every write strobe
     // the panel took while CS was low.
     EXPECT_LT(std::filesystem::file_size(trace), 4u << 20);
-    std::uint64_t strobes = 0;
-    for (std::size_t i = 0; i < 1; ++i) {
-        const nlohmann::json& scene = json.at("scenes")[i];
-        strobes += scene.at("index_writes").get<std::uint64_t>() + scene.at("register_writes").get<std::uint64_t>() +
-                   scene.at("pixel_writes").get<std::uint64_t>();
-    }
+    const nlohmann::json& first_scene = json.at("scenes")[0];
+    const std::uint64_t strobes = first_scene.at("index_writes").get<std::uint64_t>() +
+                                  first_scene.at("register_writes").get<std::uint64_t>() +
+                                  first_scene.at("pixel_writes").get<std::uint64_t>();
     // compress: the pauses between the scenes become short idle stretches (the samples are
     // 1 ns apart); the decoder reports each word at the next edge of WR, so the last one is
     // left open at the end of the file.

@@ -3,54 +3,23 @@
 // the output folder untouched.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/ucdgen/scratch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kData = "/usr/share/unicode";
+using namespace ucdgen_test;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A scratch folder per test: data/ (a copy of the three source files) and out/.
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(const std::string& name) : dir(fs::path(TFT32_BINARY_DIR) / "scratch" / name) {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data" / "extracted");
-        fs::create_directories(dir / "out");
-        fs::copy_file(kData / "extracted" / "DerivedBidiClass.txt", dir / "data" / "extracted" / "DerivedBidiClass.txt");
-        fs::copy_file(kData / "BidiMirroring.txt", dir / "data" / "BidiMirroring.txt");
-        fs::copy_file(kData / "BidiBrackets.txt", dir / "data" / "BidiBrackets.txt");
-    }
-    // Appends a line to one of the data files; returns its line number.
-    int append(const std::string& file, const std::string& line) const {
-        const std::string text = read_text(dir / "data" / file);
-        std::ofstream(dir / "data" / file, std::ios::app) << line << "\n";
-        return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-    // Runs ucdgen bidi on data/ into out/; returns the exit status and stderr.
-    std::pair<int, std::string> run() const {
-        const std::string command = std::string("\"") + UCDGEN_PATH + "\" bidi --data \"" + (dir / "data").string() +
-                                    "\" --output \"" + (dir / "out").string() + "\" 2>\"" +
-                                    (dir / "errors.txt").string() + "\"";
-        const int status = std::system(command.c_str());
-        return {status, read_text(dir / "errors.txt")};
-    }
+// A scratch folder with the three source files of the bidi table.
+struct BidiScratch : Scratch {
+    explicit BidiScratch(const std::string& name)
+        : Scratch(name, {"extracted/DerivedBidiClass.txt", "BidiMirroring.txt", "BidiBrackets.txt"}) {}
+    std::pair<int, std::string> run() const { return Scratch::run("bidi", "--data"); }
 };
 
 TEST(UcdgenBidi, FreshGenerationEqualsTheCommittedTable) {
-    const Scratch scratch("fresh");
+    const BidiScratch scratch("fresh");
     const auto [status, errors] = scratch.run();
     ASSERT_EQ(status, 0) << errors;
     const std::string fresh = read_text(scratch.dir / "out" / "bidi_table.cpp");
@@ -85,7 +54,7 @@ TEST(UcdgenBidi, BrokenDataIsRefusedWithItsLine) {
     };
     for (const Broken& broken : cases) {
         SCOPED_TRACE(broken.name);
-        const Scratch scratch(broken.name);
+        const BidiScratch scratch(broken.name);
         const int line = scratch.append(broken.file, broken.line);
         const auto [status, errors] = scratch.run();
         EXPECT_NE(status, 0);
@@ -96,7 +65,7 @@ TEST(UcdgenBidi, BrokenDataIsRefusedWithItsLine) {
 }
 
 TEST(UcdgenBidi, MissingDataIsRefused) {
-    const Scratch scratch("missing_file");
+    const BidiScratch scratch("missing_file");
     fs::remove(scratch.dir / "data" / "BidiBrackets.txt");
     const auto [status, errors] = scratch.run();
     EXPECT_NE(status, 0);

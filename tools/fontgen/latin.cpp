@@ -1,33 +1,17 @@
 // fontgen latin: the three Latin fonts, from the text art in fonts/latin/ to
 // Source/fonts/font_24x16.cpp, asc2_1206.cpp and asc2_1608.cpp.
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
-#include <optional>
-#include <sstream>
 
-#include "tools/tft32/common/command.h"
+#include "tools/common/generated_file.h"
 #include "tools/fontgen/latin_textart.h"
+#include "tools/tft32/common/command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fontgen::latin;
 
-std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
-}
+constexpr const char* kCommand = "fontgen latin";
 
 struct Options {
     std::string source_dir = "fonts/latin";
@@ -40,43 +24,22 @@ int run(const Options& options) {
     const fs::path output(options.output_dir);
     // Every source is read and checked before anything is written: a refused source
     // leaves all tables as they were.
-    std::vector<std::pair<fs::path, std::string>> tables;
-    bool refused = false;
-    for (const FontSpec& spec : fonts()) {
-        const fs::path path = source / spec.source;
-        const auto text = read_text(path);
-        if (!text) {
-            std::cerr << "fontgen latin: cannot read " << path.string() << "\n";
-            return 1;
-        }
-        Problems problems(path.string());
-        const Font font = read_font(spec, *text, problems);
+    std::vector<std::string> names;
+    for (const FontSpec& spec : fonts()) names.emplace_back(spec.source);
+    const auto texts = tools::read_sources(kCommand, source, names);
+    if (!texts) return 1;
+    std::vector<tools::GeneratedFile> tables;
+    std::string problems_text;
+    for (std::size_t i = 0; i < fonts().size(); ++i) {
+        const FontSpec& spec = fonts()[i];
+        Problems problems((source / spec.source).string());
+        const Font font = read_font(spec, (*texts)[i], problems);
         check_rules(font, problems);
-        if (!problems.empty()) {
-            std::cerr << problems.text();
-            refused = true;
-            continue;
-        }
-        tables.emplace_back(output / spec.output, write_table(font));
+        problems_text += problems.text();
+        if (problems.empty()) tables.push_back({output / spec.output, write_table(font)});
     }
-    if (refused) {
-        std::cerr << "fontgen latin: refused; the tables were not written\n";
-        return 1;
-    }
-    int status = 0;
-    for (const auto& [path, text] : tables) {
-        if (options.check) {
-            if (read_text(path) != text) {
-                std::cerr << "fontgen latin: " << path.string()
-                          << " differs from what the sources give; run fontgen latin to regenerate it\n";
-                status = 1;
-            }
-        } else if (!write_text(path, text)) {
-            std::cerr << "fontgen latin: cannot write " << path.string() << "\n";
-            status = 1;
-        }
-    }
-    return status;
+    if (!problems_text.empty()) return tools::refuse(kCommand, problems_text, "the tables were");
+    return tools::write_or_check(kCommand, tables, options.check, "the sources give");
 }
 
 const tft32::RegisterCommand registration{{
@@ -86,8 +49,7 @@ const tft32::RegisterCommand registration{{
         auto options = std::make_shared<Options>();
         sub.add_option("--source", options->source_dir, "folder of the text-art sources")->capture_default_str();
         sub.add_option("--output", options->output_dir, "folder of the generated tables")->capture_default_str();
-        sub.add_flag("--check", options->check,
-                     "write nothing; fail if the generated tables differ from those in the output folder");
+        tools::add_check_flag(sub, options->check, "the generated tables differ from those in the output folder");
         return [options] { return run(*options); };
     },
 }};

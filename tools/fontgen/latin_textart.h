@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/problems.h"
+
 namespace fontgen::latin {
 
 // A glyph whose ink must lie exactly on rows first..last, with ink on every one of them
@@ -101,22 +103,7 @@ struct Font {
     std::vector<Glyph> glyphs;  // index code - first_code
 };
 
-// The faults found in one source, each with its line, in the order found.
-class Problems {
-public:
-    explicit Problems(std::string file) : file_(std::move(file)) {}
-    void add(int line, const std::string& message) {
-        text_ += file_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message + "\n";
-        ++count_;
-    }
-    bool empty() const { return count_ == 0; }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string file_;
-    std::string text_;
-    int count_ = 0;
-};
+using tools::Problems;
 
 inline std::string hex_code(int code) {
     char buffer[8];

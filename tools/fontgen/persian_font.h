@@ -12,7 +12,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "tools/common/problems.h"
 
 namespace fontgen::persian {
 
@@ -166,11 +170,8 @@ inline const std::array<FixedGlyph, 3>& fixed_glyphs() {
     return table;
 }
 
-// One glyph as read from the source: its ink, bit 0 the rightmost column.
-struct Glyph {
-    bool present = false;
-    int line = 0;
-    std::string name;
+// The ink and widths of one glyph, bit 0 of a row the rightmost column.
+struct GlyphRows {
     int advance = 0;
     int measure = 0;
     std::array<std::uint16_t, kRows> ink{};
@@ -184,6 +185,13 @@ struct Glyph {
     }
 };
 
+// One glyph as read from the source.
+struct Glyph : GlyphRows {
+    bool present = false;
+    int line = 0;
+    std::string name;
+};
+
 using Font = std::array<Glyph, kGlyphCount>;
 
 struct JoiningRow {
@@ -195,25 +203,7 @@ struct JoiningRow {
 
 using JoiningTable = std::array<JoiningRow, kJoiningRows>;
 
-// Problems found in a source, each a line "file:line: what is wrong".
-class Problems {
-public:
-    explicit Problems(std::string file) : file_(std::move(file)) {}
-    void add(int line, const std::string& message) {
-        list_.push_back(file_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message);
-    }
-    bool empty() const { return list_.empty(); }
-    const std::vector<std::string>& list() const { return list_; }
-    std::string text() const {
-        std::string all;
-        for (const std::string& p : list_) all += p + "\n";
-        return all;
-    }
-
-private:
-    std::string file_;
-    std::vector<std::string> list_;
-};
+using tools::Problems;
 
 inline std::string glyph_label(int index) {
     return "glyph " + std::to_string(index) + " (" + inventory()[index].name + ")";
@@ -242,25 +232,40 @@ inline std::optional<int> parse_int(std::string_view s) {
     return value;
 }
 
-// Reads the glyph source. A block is a header line
-//     glyph <index>  width <advance>[/<measure>]  <content name>
-// followed by 16 row lines
-//     <row> |<advance characters>|
-// where the leftmost character is the glyph's leftmost column, '#' is ink and '.' is not.
-// Lines starting with ';' and blank lines between blocks are comments.
-inline Font read_glyphs(const std::string& text, Problems& problems) {
-    Font font{};
+// "<advance>" or "<advance>/<measure>": the advance and the measuring width.
+inline std::optional<std::pair<int, int>> parse_widths(std::string_view text) {
+    const auto slash = text.find('/');
+    const auto advance = parse_int(text.substr(0, slash));
+    const auto measure = slash == std::string_view::npos ? advance : parse_int(text.substr(slash + 1));
+    if (!advance || !measure) return std::nullopt;
+    return std::pair{*advance, *measure};
+}
+
+// Where the rows of a glyph block go, as its header line gave them.
+struct RowTarget {
+    std::array<std::uint16_t, kRows>* ink;
+    int columns;               // characters a row holds (at most kMaxWidth)
+    std::string label;         // names the glyph in problems
+    std::string columns_rule;  // for a row of another length: "the advance width is 4"
+};
+
+// Reads a text-art source of glyph blocks. A block is a header line starting with "glyph",
+// which `read_header(line_number, line)` reads: it returns where the block's rows go, or
+// nullopt when it refuses the header (the block's rows are then refused as well). 16 row lines
+//     <row> |<columns characters>|
+// follow, where the leftmost character is the glyph's leftmost column, '#' is ink and '.' is
+// not. Lines starting with ';' and blank lines between blocks are comments.
+template <typename ReadHeader>
+void read_glyph_blocks(const std::string& text, Problems& problems, ReadHeader read_header) {
     std::istringstream in(text);
     std::string raw;
     int line_number = 0;
-    Glyph* current = nullptr;
-    int current_index = -1;
+    std::optional<RowTarget> current;
     int next_row = 0;
     auto finish_block = [&](int line) {
         if (current && next_row < kRows)
-            problems.add(line, glyph_label(current_index) + ": has " + std::to_string(next_row) +
-                                   " rows, a glyph has 16");
-        current = nullptr;
+            problems.add(line, current->label + ": has " + std::to_string(next_row) + " rows, a glyph has 16");
+        current.reset();
     };
     while (std::getline(in, raw)) {
         ++line_number;
@@ -268,44 +273,7 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
         if (line.empty() || line[0] == ';') continue;
         if (line.rfind("glyph", 0) == 0) {
             finish_block(line_number);
-            std::istringstream fields(line);
-            std::string keyword, index_text, width_keyword, width_text;
-            fields >> keyword >> index_text >> width_keyword >> width_text;
-            std::string name;
-            std::getline(fields, name);
-            name = trim(name);
-            const auto index = parse_int(index_text);
-            if (keyword != "glyph" || !index || width_keyword != "width") {
-                problems.add(line_number, "expected 'glyph <index> width <advance>[/<measure>] <name>'");
-                continue;
-            }
-            if (*index >= kGlyphCount) {
-                problems.add(line_number,
-                             "glyph " + std::to_string(*index) + " is outside the font (indices 0 to 182)");
-                continue;
-            }
-            const auto slash = width_text.find('/');
-            const auto advance = parse_int(width_text.substr(0, slash));
-            const auto measure =
-                slash == std::string::npos ? advance : parse_int(width_text.substr(slash + 1));
-            if (!advance || !measure) {
-                problems.add(line_number, "glyph " + std::to_string(*index) + ": width '" + width_text +
-                                              "' is not <advance> or <advance>/<measure>");
-                continue;
-            }
-            Glyph& glyph = font[*index];
-            if (glyph.present) {
-                problems.add(line_number, glyph_label(*index) + ": appears twice (first at line " +
-                                              std::to_string(glyph.line) + ")");
-                continue;
-            }
-            glyph.present = true;
-            glyph.line = line_number;
-            glyph.name = name;
-            glyph.advance = *advance;
-            glyph.measure = *measure;
-            current = &glyph;
-            current_index = *index;
+            current = read_header(line_number, line);
             next_row = 0;
             continue;
         }
@@ -315,39 +283,78 @@ inline Font read_glyphs(const std::string& text, Problems& problems) {
         }
         const auto open = line.find('|');
         const auto close = line.rfind('|');
-        const auto row = parse_int(trim(line.substr(0, open)));
+        const auto row = open == std::string::npos ? std::nullopt : parse_int(trim(line.substr(0, open)));
         if (open == std::string::npos || close == open || !row) {
-            problems.add(line_number, glyph_label(current_index) + ": expected '<row> |...|'");
+            problems.add(line_number, current->label + ": expected '<row> |...|'");
             continue;
         }
-        if (*row != next_row || next_row >= kRows) {
-            problems.add(line_number, glyph_label(current_index) + ": row " + std::to_string(*row) +
-                                          " where row " + std::to_string(next_row) + " belongs");
-            current = nullptr;
+        if (*row != next_row) {
+            problems.add(line_number, current->label + ": row " + std::to_string(*row) + " where row " +
+                                          std::to_string(next_row) + " belongs");
+            current.reset();
             continue;
         }
         const std::string pixels = line.substr(open + 1, close - open - 1);
-        if (static_cast<int>(pixels.size()) != current->advance || current->advance > kMaxWidth) {
-            problems.add(line_number, glyph_label(current_index) + ": row " + std::to_string(*row) + " has " +
-                                          std::to_string(pixels.size()) + " columns, the advance width is " +
-                                          std::to_string(current->advance));
+        if (static_cast<int>(pixels.size()) != current->columns || current->columns > kMaxWidth) {
+            problems.add(line_number, current->label + ": row " + std::to_string(*row) + " has " +
+                                          std::to_string(pixels.size()) + " columns, " + current->columns_rule);
         } else {
             std::uint16_t bits = 0;
             for (std::size_t i = 0; i < pixels.size(); ++i) {
-                const int column = current->advance - 1 - static_cast<int>(i);
+                const int column = current->columns - 1 - static_cast<int>(i);
                 if (pixels[i] == '#')
                     bits |= static_cast<std::uint16_t>(1u << column);
                 else if (pixels[i] != '.')
-                    problems.add(line_number, glyph_label(current_index) + ": row " + std::to_string(*row) +
-                                                  " holds '" + pixels[i] +
-                                                  "'; use '#' for ink and '.' for none");
+                    problems.add(line_number, current->label + ": row " + std::to_string(*row) + " holds '" +
+                                                  pixels[i] + "'; use '#' for ink and '.' for none");
             }
-            current->ink[*row] = bits;
+            (*current->ink)[*row] = bits;
         }
         ++next_row;
-        if (next_row == kRows) current = nullptr;
+        if (next_row == kRows) current.reset();
     }
     finish_block(line_number);
+}
+
+// Reads the glyph source: blocks (read_glyph_blocks) with the header line
+//     glyph <index>  width <advance>[/<measure>]  <content name>
+// and rows of <advance> columns.
+inline Font read_glyphs(const std::string& text, Problems& problems) {
+    Font font{};
+    read_glyph_blocks(text, problems, [&](int line_number, const std::string& line) -> std::optional<RowTarget> {
+        std::istringstream fields(line);
+        std::string keyword, index_text, width_keyword, width_text;
+        fields >> keyword >> index_text >> width_keyword >> width_text;
+        std::string name;
+        std::getline(fields, name);
+        const auto index = parse_int(index_text);
+        if (keyword != "glyph" || !index || width_keyword != "width") {
+            problems.add(line_number, "expected 'glyph <index> width <advance>[/<measure>] <name>'");
+            return std::nullopt;
+        }
+        if (*index >= kGlyphCount) {
+            problems.add(line_number, "glyph " + std::to_string(*index) + " is outside the font (indices 0 to 182)");
+            return std::nullopt;
+        }
+        const auto widths = parse_widths(width_text);
+        if (!widths) {
+            problems.add(line_number, "glyph " + std::to_string(*index) + ": width '" + width_text +
+                                          "' is not <advance> or <advance>/<measure>");
+            return std::nullopt;
+        }
+        Glyph& glyph = font[*index];
+        if (glyph.present) {
+            problems.add(line_number, glyph_label(*index) + ": appears twice (first at line " +
+                                          std::to_string(glyph.line) + ")");
+            return std::nullopt;
+        }
+        glyph.present = true;
+        glyph.line = line_number;
+        glyph.name = trim(name);
+        std::tie(glyph.advance, glyph.measure) = *widths;
+        return RowTarget{&glyph.ink, glyph.advance, glyph_label(*index),
+                         "the advance width is " + std::to_string(glyph.advance)};
+    });
     return font;
 }
 

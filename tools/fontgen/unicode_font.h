@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,11 +21,12 @@
 
 namespace fontgen::unicode {
 
+using persian::kBaselineRow;
+using persian::kHeaderNote;
+using persian::kMaxWidth;
+using persian::kRows;
 using persian::Problems;
 
-inline constexpr int kRows = 16;
-inline constexpr int kMaxWidth = 12;
-inline constexpr int kBaselineRow = 10;
 inline constexpr int kFontGlyphs = persian::kGlyphCount;  // font12x16: glyphs 0-182
 // The map stores a glyph number in a byte: 0-182 font12x16, 183 and above the second table.
 inline constexpr int kMaxExtraGlyphs = 255 - kFontGlyphs;
@@ -59,21 +61,13 @@ inline std::optional<char32_t> parse_code(std::string_view text) {
 }
 
 // One glyph of the second table as read from its source.
-struct ExtraGlyph {
+struct ExtraGlyph : persian::GlyphRows {
     int line = 0;
     char32_t code = 0;
     bool mark = false;
     std::array<bool, 4> forms{};  // the forms it draws (a mark: isolated only)
-    int advance = 0;
-    int measure = 0;
     std::string name;
-    std::array<std::uint16_t, kRows> ink{};
 
-    bool at(int row, int column) const { return (ink[row] >> column) & 1u; }
-    std::uint32_t word(int row) const {
-        const int width = row == 0 ? advance : measure;
-        return static_cast<std::uint32_t>(width) << 12 | ink[row];
-    }
     std::string forms_text() const {
         if (mark) return "mark";
         std::string text;
@@ -84,134 +78,78 @@ struct ExtraGlyph {
     std::string label() const { return code_label(code) + " " + forms_text() + " (" + name + ")"; }
 };
 
-// Reads the second table's source. A block is a header line
+// Reads the second table's source: blocks (persian::read_glyph_blocks) with the header line
 //     glyph U+<code> <form>... width <advance>[/<measure>]  <what>
 // where the forms are words among isolated, final, initial, medial, or the one word `mark`
-// (advance 0); then 16 rows `<row> |...|` of <advance> columns (a mark: <measure>).
+// (advance 0), and rows of <advance> columns (a mark: <measure>).
 inline std::vector<ExtraGlyph> read_extra_glyphs(const std::string& text, Problems& problems) {
     std::vector<ExtraGlyph> glyphs;
-    std::istringstream in(text);
-    std::string raw;
-    int line_number = 0;
-    ExtraGlyph* current = nullptr;
-    int next_row = 0;
-    auto finish_block = [&](int line) {
-        if (current && next_row < kRows)
-            problems.add(line, current->label() + ": has " + std::to_string(next_row) + " rows, a glyph has 16");
-        current = nullptr;
-    };
-    while (std::getline(in, raw)) {
-        ++line_number;
-        const std::string line = persian::trim(raw);
-        if (line.empty() || line[0] == ';') continue;
-        if (line.rfind("glyph", 0) == 0) {
-            finish_block(line_number);
-            std::istringstream fields(line);
-            std::string keyword, code_text, word;
-            fields >> keyword >> code_text;
-            ExtraGlyph glyph;
-            glyph.line = line_number;
-            const auto code = parse_code(code_text);
-            if (keyword != "glyph" || !code) {
-                problems.add(line_number, "expected 'glyph U+<code> <forms> width <advance>[/<measure>] <what>'");
+    persian::read_glyph_blocks(text, problems, [&](int line_number, const std::string& line)
+                                                   -> std::optional<persian::RowTarget> {
+        std::istringstream fields(line);
+        std::string keyword, code_text, word;
+        fields >> keyword >> code_text;
+        ExtraGlyph glyph;
+        glyph.line = line_number;
+        const auto code = parse_code(code_text);
+        if (keyword != "glyph" || !code) {
+            problems.add(line_number, "expected 'glyph U+<code> <forms> width <advance>[/<measure>] <what>'");
+            return std::nullopt;
+        }
+        glyph.code = *code;
+        bool bad = false, any = false;
+        while (fields >> word && word != "width") {
+            any = true;
+            if (word == "mark") {
+                glyph.mark = true;
+                glyph.forms[kIsolated] = true;
                 continue;
             }
-            glyph.code = *code;
-            bool bad = false, any = false;
-            while (fields >> word && word != "width") {
-                any = true;
-                if (word == "mark") {
-                    glyph.mark = true;
-                    glyph.forms[kIsolated] = true;
-                    continue;
-                }
-                int form = -1;
-                for (int f = 0; f < 4; ++f)
-                    if (word == kFormNames[f]) form = f;
-                if (form < 0 || glyph.forms[form]) {
-                    problems.add(line_number, code_label(glyph.code) + ": '" + word +
-                                                  "' is not a form (isolated, final, initial, medial, mark) "
-                                                  "or is given twice");
-                    bad = true;
-                } else {
-                    glyph.forms[form] = true;
-                }
-            }
-            std::string width_text;
-            fields >> width_text;
-            std::getline(fields, glyph.name);
-            glyph.name = persian::trim(glyph.name);
-            const auto slash = width_text.find('/');
-            const auto advance = persian::parse_int(width_text.substr(0, slash));
-            const auto measure =
-                slash == std::string::npos ? advance : persian::parse_int(width_text.substr(slash + 1));
-            if (word != "width" || !advance || !measure) {
-                problems.add(line_number, code_label(glyph.code) + ": expected 'width <advance>[/<measure>]'");
-                continue;
-            }
-            if (!any) {
-                problems.add(line_number, code_label(glyph.code) + ": names no form");
+            int form = -1;
+            for (int f = 0; f < 4; ++f)
+                if (word == kFormNames[f]) form = f;
+            if (form < 0 || glyph.forms[form]) {
+                problems.add(line_number, code_label(glyph.code) + ": '" + word +
+                                              "' is not a form (isolated, final, initial, medial, mark) "
+                                              "or is given twice");
                 bad = true;
+            } else {
+                glyph.forms[form] = true;
             }
-            if (glyph.mark && any && glyph.forms_text() != "mark") {
-                problems.add(line_number, code_label(glyph.code) + ": a mark has no other forms");
-                bad = true;
-            }
-            glyph.advance = *advance;
-            glyph.measure = *measure;
-            if (glyph.mark ? (glyph.advance != 0 || glyph.measure < 1 || glyph.measure > kMaxWidth)
-                           : (glyph.measure < 1 || glyph.measure > glyph.advance || glyph.advance > kMaxWidth)) {
-                problems.add(line_number, code_label(glyph.code) + ": width " + width_text +
-                                              (glyph.mark ? " is not 0/<1 to 12> (a mark advances by nothing)"
-                                                          : " is not <advance>/<measure> with 1 <= measure <= "
-                                                            "advance <= 12"));
-                bad = true;
-            }
-            if (bad) continue;
-            glyphs.push_back(glyph);
-            current = &glyphs.back();
-            next_row = 0;
-            continue;
         }
-        if (!current) {
-            problems.add(line_number, "row outside a glyph block");
-            continue;
+        std::string width_text;
+        fields >> width_text;
+        std::getline(fields, glyph.name);
+        glyph.name = persian::trim(glyph.name);
+        const auto widths = persian::parse_widths(width_text);
+        if (word != "width" || !widths) {
+            problems.add(line_number, code_label(glyph.code) + ": expected 'width <advance>[/<measure>]'");
+            return std::nullopt;
         }
-        const auto open = line.find('|');
-        const auto close = line.rfind('|');
-        const auto row = open == std::string::npos ? std::nullopt : persian::parse_int(persian::trim(line.substr(0, open)));
-        if (open == std::string::npos || close == open || !row) {
-            problems.add(line_number, current->label() + ": expected '<row> |...|'");
-            continue;
+        if (!any) {
+            problems.add(line_number, code_label(glyph.code) + ": names no form");
+            bad = true;
         }
-        if (*row != next_row) {
-            problems.add(line_number, current->label() + ": row " + std::to_string(*row) + " where row " +
-                                          std::to_string(next_row) + " belongs");
-            current = nullptr;
-            continue;
+        if (glyph.mark && any && glyph.forms_text() != "mark") {
+            problems.add(line_number, code_label(glyph.code) + ": a mark has no other forms");
+            bad = true;
         }
-        const std::string pixels = line.substr(open + 1, close - open - 1);
-        const int columns = current->mark ? current->measure : current->advance;
-        if (static_cast<int>(pixels.size()) != columns) {
-            problems.add(line_number, current->label() + ": row " + std::to_string(*row) + " has " +
-                                          std::to_string(pixels.size()) + " columns, it needs " +
-                                          std::to_string(columns));
-        } else {
-            std::uint16_t bits = 0;
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                const int column = columns - 1 - static_cast<int>(i);
-                if (pixels[i] == '#')
-                    bits |= static_cast<std::uint16_t>(1u << column);
-                else if (pixels[i] != '.')
-                    problems.add(line_number, current->label() + ": row " + std::to_string(*row) + " holds '" +
-                                                  pixels[i] + "'; use '#' for ink and '.' for none");
-            }
-            current->ink[*row] = bits;
+        std::tie(glyph.advance, glyph.measure) = *widths;
+        if (glyph.mark ? (glyph.advance != 0 || glyph.measure < 1 || glyph.measure > kMaxWidth)
+                       : (glyph.measure < 1 || glyph.measure > glyph.advance || glyph.advance > kMaxWidth)) {
+            problems.add(line_number, code_label(glyph.code) + ": width " + width_text +
+                                          (glyph.mark ? " is not 0/<1 to 12> (a mark advances by nothing)"
+                                                      : " is not <advance>/<measure> with 1 <= measure <= "
+                                                        "advance <= 12"));
+            bad = true;
         }
-        ++next_row;
-        if (next_row == kRows) current = nullptr;
-    }
-    finish_block(line_number);
+        if (bad) return std::nullopt;
+        glyphs.push_back(glyph);
+        // A mark's rows are as wide as its ink. The rows go into the stored glyph: the list
+        // grows again only at the next header, after this block's rows.
+        const int columns = glyph.mark ? glyph.measure : glyph.advance;
+        return persian::RowTarget{&glyphs.back().ink, columns, glyph.label(), "it needs " + std::to_string(columns)};
+    });
     return glyphs;
 }
 
@@ -465,8 +403,6 @@ inline std::vector<ResolvedLine> check_and_resolve(const std::vector<ExtraGlyph>
         }
     return resolved;
 }
-
-inline const char* const kHeaderNote = "generated by tools/fontgen from fonts/persian/";
 
 inline std::string write_extra_header(const std::vector<ExtraGlyph>& glyphs) {
     std::ostringstream out;

@@ -2,11 +2,11 @@
 // (with its @missing defaults), BidiMirroring.txt and BidiBrackets.txt to
 // Source/unicode/bidi_table.cpp.
 #include <array>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "tools/common/generated_file.h"
 #include "tools/tft32/common/command.h"
 #include "tools/ucdgen/ucd_file.h"
 
@@ -167,10 +167,7 @@ int run(const TableOptions& options) {
     if (classes_file) classes = read_classes(*classes_file, problems);
     if (mirror_file) mirrors = read_pairs(*mirror_file, false, problems);
     if (bracket_file) brackets = read_pairs(*bracket_file, true, problems);
-    if (!problems.empty() || !classes) {
-        std::cerr << problems.text() << "ucdgen bidi: refused; the table was not written\n";
-        return 1;
-    }
+    if (!problems.empty() || !classes) return tools::refuse("ucdgen bidi", problems.text(), "the table was");
     return write_or_check(options, "bidi", "bidi_table.cpp", write_table(*classes, mirrors, brackets));
 }
 

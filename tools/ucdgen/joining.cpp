@@ -2,128 +2,82 @@
 // file's rule for unlisted code points: general category Mn, Me or Cf is transparent, all
 // others non-joining, taken from UnicodeData.txt) as the firmware's constexpr range table
 // Source/unicode/joining_table.h.
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/generated_file.h"
 #include "tools/tft32/common/command.h"
+#include "tools/ucdgen/ucd_file.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace ucdgen;
 
 constexpr std::uint32_t kCodeSpace = 0x110000;
 // The letters of the firmware's JoiningType, in its order.
 constexpr std::array<char, 6> kTypeLetters = {'U', 'R', 'L', 'D', 'C', 'T'};
+constexpr std::uint8_t kTransparent = 5;
 
-std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string content = line.substr(0, line.find('#'));
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t semi = content.find(';', start);
-        out.push_back(trim(content.substr(start, semi - start)));
-        if (semi == std::string::npos) break;
-        start = semi + 1;
-    }
-    return out;
-}
-
-struct Failure {
-    std::string message;
-};
-
-std::uint32_t code_point(const std::string& text, const std::string& where) {
-    std::size_t used = 0;
-    unsigned long value = 0;
-    try {
-        value = std::stoul(text, &used, 16);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || value >= kCodeSpace) throw Failure{where + ": bad code point '" + text + "'"};
-    return static_cast<std::uint32_t>(value);
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Type index (0-5) of every code point.
-std::vector<std::uint8_t> joining_types(const std::string& unicode_data, const std::string& arabic_shaping) {
+std::optional<std::vector<std::uint8_t>> joining_types(const UcdFile& unicode_data, const UcdFile& arabic_shaping,
+                                                       Problems& problems) {
     std::vector<std::uint8_t> types(kCodeSpace, 0);
-    // Unlisted code points: Mn, Me, Cf are transparent.
-    std::istringstream data(unicode_data);
-    std::string line;
-    int number = 0;
-    std::uint32_t range_first = 0;
-    bool in_range = false;
-    while (std::getline(data, line)) {
-        ++number;
-        if (trim(line).empty()) continue;
-        const auto f = fields(line);
-        const std::string where = "UnicodeData.txt:" + std::to_string(number);
-        if (f.size() < 3) throw Failure{where + ": too few fields"};
-        const std::uint32_t cp = code_point(f[0], where);
-        std::uint32_t first = cp;
-        if (f[1].size() > 8 && f[1].compare(f[1].size() - 8, 8, ", First>") == 0) {
-            range_first = cp;
-            in_range = true;
+    // Unlisted code points: Mn, Me, Cf are transparent. A range is a line "<First>" and a
+    // line "<Last>".
+    std::optional<char32_t> range_first;
+    for (const DataLine& line : unicode_data.lines) {
+        const auto& f = line.fields;
+        const auto cp = f.size() >= 3 ? parse_code_point(f[0]) : std::nullopt;
+        if (!cp) {
+            problems.add(unicode_data.path, line.number, "not 'code; name; general category; ...'");
             continue;
         }
-        if (f[1].size() > 7 && f[1].compare(f[1].size() - 7, 7, ", Last>") == 0) {
-            if (!in_range) throw Failure{where + ": range end without its start"};
-            first = range_first;
-            in_range = false;
+        char32_t first = *cp;
+        if (ends_with(f[1], ", First>")) {
+            range_first = *cp;
+            continue;
+        }
+        if (ends_with(f[1], ", Last>")) {
+            if (!range_first) {
+                problems.add(unicode_data.path, line.number, "range end without its start");
+                continue;
+            }
+            first = *range_first;
+            range_first.reset();
         }
         if (f[2] == "Mn" || f[2] == "Me" || f[2] == "Cf")
-            for (std::uint32_t c = first; c <= cp; ++c) types[c] = 5;
+            for (char32_t c = first; c <= *cp; ++c) types[c] = kTransparent;
     }
-    std::istringstream shaping(arabic_shaping);
-    number = 0;
     int listed = 0;
-    while (std::getline(shaping, line)) {
-        ++number;
-        const std::string content = trim(line.substr(0, line.find('#')));
-        if (content.empty()) continue;
-        const auto f = fields(line);
-        const std::string where = "ArabicShaping.txt:" + std::to_string(number);
-        if (f.size() < 4 || f[2].size() != 1) throw Failure{where + ": expected code; name; type; group"};
-        const std::uint32_t cp = code_point(f[0], where);
+    for (const DataLine& line : arabic_shaping.lines) {
+        const auto& f = line.fields;
+        const auto cp = f.size() >= 4 && f[2].size() == 1 ? parse_code_point(f[0]) : std::nullopt;
+        if (!cp) {
+            problems.add(arabic_shaping.path, line.number, "not 'code; name; type; group'");
+            continue;
+        }
         int type = -1;
         for (std::size_t t = 0; t < kTypeLetters.size(); ++t)
             if (kTypeLetters[t] == f[2][0]) type = static_cast<int>(t);
-        if (type < 0) throw Failure{where + ": unknown joining type '" + f[2] + "'"};
-        types[cp] = static_cast<std::uint8_t>(type);
+        if (type < 0) {
+            problems.add(arabic_shaping.path, line.number, "unknown joining type '" + f[2] + "'");
+            continue;
+        }
+        types[*cp] = static_cast<std::uint8_t>(type);
         ++listed;
     }
-    if (listed < 100) throw Failure{"ArabicShaping.txt: only " + std::to_string(listed) + " entries"};
+    if (listed < 100) problems.add(arabic_shaping.path, 0, "only " + std::to_string(listed) + " entries");
+    if (!problems.empty()) return std::nullopt;
     return types;
-}
-
-std::string hex(std::uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
-    return buf;
 }
 
 std::string write_table(const std::vector<std::uint8_t>& types) {
@@ -146,48 +100,23 @@ std::string write_table(const std::vector<std::uint8_t>& types) {
     return out.str();
 }
 
-struct Options {
-    std::string source_dir = "/usr/share/unicode";
-    std::string output_dir = "Source/unicode";
-    bool check = false;
-};
-
-int run(const Options& options) {
-    try {
-        const fs::path source(options.source_dir);
-        const auto unicode_data = read_text(source / "UnicodeData.txt");
-        const auto arabic_shaping = read_text(source / "ArabicShaping.txt");
-        if (!unicode_data || !arabic_shaping)
-            throw Failure{"cannot read UnicodeData.txt and ArabicShaping.txt in " + source.string()};
-        const std::string table = write_table(joining_types(*unicode_data, *arabic_shaping));
-        const fs::path path = fs::path(options.output_dir) / "joining_table.h";
-        if (options.check) {
-            if (read_text(path) != table) {
-                std::cerr << "ucdgen joining: " << path.string()
-                          << " differs from what the character data gives; run ucdgen joining to regenerate it\n";
-                return 1;
-            }
-            return 0;
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << table;
-        if (!out) throw Failure{"cannot write " + path.string()};
-        return 0;
-    } catch (const Failure& failure) {
-        std::cerr << "ucdgen joining: " << failure.message << "\n";
-        return 1;
-    }
+int run(const TableOptions& options) {
+    Problems problems;
+    const std::string dir = options.data_dir + "/";
+    const auto unicode_data = read_ucd_file(dir + "UnicodeData.txt", problems);
+    const auto arabic_shaping = read_ucd_file(dir + "ArabicShaping.txt", problems);
+    std::optional<std::vector<std::uint8_t>> types;
+    if (unicode_data && arabic_shaping) types = joining_types(*unicode_data, *arabic_shaping, problems);
+    if (!types) return tools::refuse("ucdgen joining", problems.text(), "the table was");
+    return write_or_check(options, "joining", "joining_table.h", write_table(*types));
 }
 
 const tft32::RegisterCommand registration{{
     "joining",
     "Arabic joining types (ArabicShaping.txt, UnicodeData.txt -> Source/unicode/joining_table.h)",
     [](CLI::App& sub) -> std::function<int()> {
-        auto options = std::make_shared<Options>();
-        sub.add_option("--source", options->source_dir, "folder of the Unicode character data")->capture_default_str();
-        sub.add_option("--output", options->output_dir, "folder of the generated tables")->capture_default_str();
-        sub.add_flag("--check", options->check,
-                     "write nothing; fail if the generated table differs from the one in the output folder");
+        auto options = std::make_shared<TableOptions>();
+        add_table_options(sub, *options, "--source");
         return [options] { return run(*options); };
     },
 }};

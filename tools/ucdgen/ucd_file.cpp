@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <sstream>
+
+#include "tools/common/generated_file.h"
 
 namespace ucdgen {
 
@@ -29,22 +29,10 @@ std::vector<std::string> split_fields(const std::string& text) {
     return fields;
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-void Problems::add(const std::string& path, int line, const std::string& what) {
-    text_ += path + ":" + std::to_string(line) + ": " + what + "\n";
-}
-
 std::optional<UcdFile> read_ucd_file(const std::string& path, Problems& problems) {
-    const auto text = read_text(path);
+    const auto text = tools::read_text(path);
     if (!text) {
         problems.add(path, 0, "cannot read the file");
         return std::nullopt;
@@ -95,11 +83,10 @@ std::optional<CodePointRange> parse_range(const std::string& field) {
     return CodePointRange{*first, *last};
 }
 
-void add_table_options(CLI::App& sub, TableOptions& options) {
-    sub.add_option("--data", options.data_dir, "folder of the Unicode character data files")->capture_default_str();
+void add_table_options(CLI::App& sub, TableOptions& options, const std::string& data_option) {
+    sub.add_option(data_option, options.data_dir, "folder of the Unicode character data files")->capture_default_str();
     sub.add_option("--output", options.output_dir, "folder of the generated tables")->capture_default_str();
-    sub.add_flag("--check", options.check,
-                 "write nothing; fail if the generated tables differ from those in the output folder");
+    tools::add_check_flag(sub, options.check, "the generated tables differ from those in the output folder");
 }
 
 std::string generated_banner(const std::string& command, const std::vector<std::string>& sources,
@@ -112,22 +99,8 @@ std::string generated_banner(const std::string& command, const std::vector<std::
 
 int write_or_check(const TableOptions& options, const std::string& command, const std::string& name,
                    const std::string& text) {
-    const std::filesystem::path path = std::filesystem::path(options.output_dir) / name;
-    if (options.check) {
-        if (read_text(path) != text) {
-            std::cerr << "ucdgen " << command << ": " << path.string()
-                      << " differs from what the data gives; run ucdgen " << command << " to regenerate it\n";
-            return 1;
-        }
-        return 0;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-        std::cerr << "ucdgen " << command << ": cannot write " << path.string() << "\n";
-        return 1;
-    }
-    return 0;
+    return tools::write_or_check("ucdgen " + command, {{std::filesystem::path(options.output_dir) / name, text}},
+                                 options.check, "the data gives");
 }
 
 std::string hex(char32_t cp, int digits) {

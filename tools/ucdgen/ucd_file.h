@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/problems.h"
+
 namespace ucdgen {
 
 struct CodePointRange {
@@ -29,16 +31,7 @@ struct UcdFile {
     std::vector<DataLine> missing;  // the '# @missing:' lines, in file order
 };
 
-// Problems found while reading, each naming the file and line.
-class Problems {
-public:
-    void add(const std::string& path, int line, const std::string& what);
-    bool empty() const { return text_.empty(); }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
+using tools::Problems;
 
 std::optional<UcdFile> read_ucd_file(const std::string& path, Problems& problems);
 
@@ -52,7 +45,8 @@ struct TableOptions {
     std::string output_dir = "Source/unicode";
     bool check = false;
 };
-void add_table_options(CLI::App& sub, TableOptions& options);
+// The data folder's option is `data_option` (--data; the joining table's command names it --source).
+void add_table_options(CLI::App& sub, TableOptions& options, const std::string& data_option = "--data");
 
 // The banner of a generated file: what wrote it and from which sources.
 std::string generated_banner(const std::string& command, const std::vector<std::string>& sources,

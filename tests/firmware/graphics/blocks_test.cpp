@@ -116,24 +116,31 @@ TEST_F(Blocks, BarGraphOfNoWidthSendsNoPixels) {
 
 // ---- bitmaps ----
 
-TEST_F(Blocks, BitmapSendsEachRowFromItsLastPixel) {
-    PixelArray bitmap(2, 2);
-    LCD_Bitmap(100, 60, 2, 2, bitmap.bytes());
-    EXPECT_EQ(pixel_values(), (std::vector<std::uint16_t>{bitmap.at(0, 1), bitmap.at(0, 0), bitmap.at(1, 1), bitmap.at(1, 0)}));
-    const RegisterWrites writes = register_writes();
-    ASSERT_GE(writes.size(), 6u);
-    const RegisterWrites set_up = {{0x50, 60}, {0x51, 61}, {0x52, 218}, {0x53, 219}, {0x20, 60}, {0x21, 218}};
-    EXPECT_EQ(RegisterWrites(writes.begin(), writes.begin() + 6), set_up);
-}
-
-TEST_F(Blocks, BmpSendsTheWholeArrayBackwards) {
-    PixelArray bmp(2, 2);
-    LCD_Bmp(100, 60, 2, 2, bmp.bytes());
-    EXPECT_EQ(pixel_values(), (std::vector<std::uint16_t>{bmp.at(1, 1), bmp.at(1, 0), bmp.at(0, 1), bmp.at(0, 0)}));
-    const RegisterWrites writes = register_writes();
-    ASSERT_GE(writes.size(), 6u);
-    const RegisterWrites set_up = {{0x50, 60}, {0x51, 61}, {0x52, 218}, {0x53, 219}, {0x20, 60}, {0x21, 218}};
-    EXPECT_EQ(RegisterWrites(writes.begin(), writes.begin() + 6), set_up);
+// Both open the window of the 2x2 block at (100, 60) and set the address at its corner;
+// LCD_Bitmap then sends each row from its last pixel, LCD_Bmp the whole array backwards.
+TEST_F(Blocks, BitmapsSendTheirPixelsInTheirOwnOrder) {
+    struct Case {
+        const char* name;
+        void (*draw)(unsigned int, unsigned int, unsigned int, unsigned int, unsigned char*);
+        std::vector<std::pair<int, int>> order;  // (row, column) of each pixel sent
+    };
+    const Case cases[] = {
+        {"LCD_Bitmap", LCD_Bitmap, {{0, 1}, {0, 0}, {1, 1}, {1, 0}}},
+        {"LCD_Bmp", LCD_Bmp, {{1, 1}, {1, 0}, {0, 1}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel().clear_log();
+        PixelArray pixels(2, 2);
+        c.draw(100, 60, 2, 2, pixels.bytes());
+        std::vector<std::uint16_t> expected;
+        for (const auto& [row, column] : c.order) expected.push_back(pixels.at(row, column));
+        EXPECT_EQ(pixel_values(), expected);
+        const RegisterWrites writes = register_writes();
+        ASSERT_GE(writes.size(), 6u);
+        const RegisterWrites set_up = {{0x50, 60}, {0x51, 61}, {0x52, 218}, {0x53, 219}, {0x20, 60}, {0x21, 218}};
+        EXPECT_EQ(RegisterWrites(writes.begin(), writes.begin() + 6), set_up);
+    }
 }
 
 // The window blocks land as placed on every controller the firmware programs: line i on

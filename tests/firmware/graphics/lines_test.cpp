@@ -46,24 +46,35 @@ TEST_F(Lines, ShortLinesWriteTheirPixelsInOrder) {
 
 // A shallow and a steep line: each column (or row) gets one pixel, the steps split evenly.
 TEST_F(Lines, ShallowAndSteepLinesStepEvenly) {
-    tftlcd_draw_line(0, 0, 7, 3, kInk);
-    EXPECT_TRUE(looks_like(0, 0, {
-        "##......",
-        "..##....",
-        "....##..",
-        "......##",
-    }));
-    paint_gram(kBackground);
-    tftlcd_draw_line(0, 0, 2, 6, kInk);
-    EXPECT_TRUE(looks_like(0, 0, {
-        "#..",
-        "#..",
-        ".#.",
-        ".#.",
-        ".#.",
-        "..#",
-        "..#",
-    }));
+    struct Case {
+        Segment segment;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {{0, 0, 7, 3},
+         {
+             "##......",
+             "..##....",
+             "....##..",
+             "......##",
+         }},
+        {{0, 0, 2, 6},
+         {
+             "#..",
+             "#..",
+             ".#.",
+             ".#.",
+             ".#.",
+             "..#",
+             "..#",
+         }},
+    };
+    for (const Case& c : cases) {
+        paint_gram(kBackground);
+        const Segment& s = c.segment;
+        tftlcd_draw_line(s.x0, s.y0, s.x1, s.y1, kInk);
+        EXPECT_TRUE(looks_like(0, 0, c.picture)) << s;
+    }
 }
 
 TEST_F(Lines, TheDemoDiagonalWritesOneHundredAndOnePixels) {

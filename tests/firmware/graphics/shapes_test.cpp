@@ -169,23 +169,62 @@ TEST_F(Shapes, CircleOfRadiusZero) {
     EXPECT_EQ(screen_points(), Points(4, Point{50, 60})) << "four one-pixel spans";
 }
 
-TEST_F(Shapes, SmallCircles) {
-    tftlcd_draw_circle(50, 60, 1, 0, kInk);
-    EXPECT_TRUE(looks_like(49, 59, {
-        ".#.",
-        "#.#",
-        ".#.",
-    }));
-
-    paint_gram(kBackground);
-    tftlcd_draw_circle(50, 60, 2, 1, kInk);
-    EXPECT_TRUE(looks_like(48, 58, {
-        ".###.",
-        "#####",
-        "#####",
-        "#####",
-        ".###.",
-    }));
+// Outlines and filled circles of small radii, each from (x - radius, y - radius).
+TEST_F(Shapes, SmallCirclesLookRound) {
+    struct Case {
+        int x, y, radius, fill;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {50, 60, 1, 0,
+         {
+             ".#.",
+             "#.#",
+             ".#.",
+         }},
+        {50, 60, 2, 1,
+         {
+             ".###.",
+             "#####",
+             "#####",
+             "#####",
+             ".###.",
+         }},
+        {100, 100, 5, 0,
+         {
+             "...#####...",
+             "..#.....#..",
+             ".#.......#.",
+             "#.........#",
+             "#.........#",
+             "#.........#",
+             "#.........#",
+             "#.........#",
+             ".#.......#.",
+             "..#.....#..",
+             "...#####...",
+         }},
+        {100, 100, 5, 1,
+         {
+             "...#####...",
+             "..#######..",
+             ".#########.",
+             "###########",
+             "###########",
+             "###########",
+             "###########",
+             "###########",
+             ".#########.",
+             "..#######..",
+             "...#####...",
+         }},
+    };
+    for (const Case& c : cases) {
+        paint_gram(kBackground);
+        tftlcd_draw_circle(c.x, c.y, c.radius, c.fill, kInk);
+        EXPECT_TRUE(looks_like(c.x - c.radius, c.y - c.radius, c.picture))
+            << "radius " << c.radius << (c.fill ? ", filled" : ", outline");
+    }
 }
 
 // The first pass of the midpoint circle, at offsets (0, radius): the outline's eight
@@ -203,39 +242,6 @@ TEST_F(Shapes, CircleFirstPassOrder) {
     const Points spans = lines_of({{50, 63, 50, 63}, {50, 57, 50, 57}, {47, 60, 53, 60}, {47, 60, 53, 60}});
     ASSERT_GE(filled.size(), spans.size());
     EXPECT_EQ(Points(filled.begin(), filled.begin() + static_cast<long>(spans.size())), spans);
-}
-
-TEST_F(Shapes, CircleOfRadiusFive) {
-    tftlcd_draw_circle(100, 100, 5, 0, kInk);
-    EXPECT_TRUE(looks_like(95, 95, {
-        "...#####...",
-        "..#.....#..",
-        ".#.......#.",
-        "#.........#",
-        "#.........#",
-        "#.........#",
-        "#.........#",
-        "#.........#",
-        ".#.......#.",
-        "..#.....#..",
-        "...#####...",
-    }));
-
-    paint_gram(kBackground);
-    tftlcd_draw_circle(100, 100, 5, 1, kInk);
-    EXPECT_TRUE(looks_like(95, 95, {
-        "...#####...",
-        "..#######..",
-        ".#########.",
-        "###########",
-        "###########",
-        "###########",
-        "###########",
-        "###########",
-        ".#########.",
-        "..#######..",
-        "...#####...",
-    }));
 }
 
 // Over a range of radii: the outline has the circle's eight symmetries, and the filled
