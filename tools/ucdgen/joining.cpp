@@ -32,8 +32,10 @@ std::optional<std::vector<std::uint8_t>> joining_types(const UcdFile& unicode_da
                                                        Problems& problems) {
     std::vector<std::uint8_t> types(kCodeSpace, 0);
     // Unlisted code points: Mn, Me, Cf are transparent. A range is a line "<First>" and a
-    // line "<Last>".
-    std::optional<char32_t> range_first;
+    // line "<Last>". (A flag and a value rather than an optional: GCC's -O3 flow analysis
+    // takes the optional's value for uninitialised.)
+    bool in_range = false;
+    char32_t range_first = 0;
     for (const DataLine& line : unicode_data.lines) {
         const auto& f = line.fields;
         const auto cp = f.size() >= 3 ? parse_code_point(f[0]) : std::nullopt;
@@ -44,15 +46,16 @@ std::optional<std::vector<std::uint8_t>> joining_types(const UcdFile& unicode_da
         char32_t first = *cp;
         if (ends_with(f[1], ", First>")) {
             range_first = *cp;
+            in_range = true;
             continue;
         }
         if (ends_with(f[1], ", Last>")) {
-            if (!range_first) {
+            if (!in_range) {
                 problems.add(unicode_data.path, line.number, "range end without its start");
                 continue;
             }
-            first = *range_first;
-            range_first.reset();
+            first = range_first;
+            in_range = false;
         }
         if (f[2] == "Mn" || f[2] == "Me" || f[2] == "Cf")
             for (char32_t c = first; c <= *cp; ++c) types[c] = kTransparent;
