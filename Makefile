@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 # Builds print only commands' own output (no progress lines) under `make test`.
 NINJA_FLAGS ?=
 
-.PHONY: demo test bench install deps host host-release images examples golden fuzz flash clean
+.PHONY: demo test bench install deps host host-release images examples golden sheet-picture fuzz flash clean
 
 deps:
 	@scripts/install-deps
@@ -70,6 +70,19 @@ golden: host-release
 	build/host-release/tools/tft32/tft32-sam7x demo --quiet --no-animation --out tests/golden
 	build/host-release/tools/tft32/tft32-lpc17xx demo --quiet --no-animation --out tests/golden
 	@echo "References written to tests/golden/; review them with git diff before committing."
+
+# The README's picture of the contact sheet: the top of a fresh `make demo` sheet (the heading,
+# both boards' run notes and scenes 1-4, the last of them the title), as headless Chromium
+# draws out/index.html. Chromium comes only with this target (scripts/install-deps docs).
+SHEET_PICTURE := docs/images/contact-sheet.png
+SHEET_WINDOW := 800,1878
+sheet-picture: demo
+	@scripts/install-deps docs
+	@mkdir -p build/chromium
+	chromium --headless $(if $(filter 0,$(shell id -u)),--no-sandbox) --disable-gpu --hide-scrollbars \
+		--user-data-dir=build/chromium --window-size=$(SHEET_WINDOW) --screenshot=$(SHEET_PICTURE) \
+		file://$(CURDIR)/out/index.html 2>build/chromium/screenshot.log
+	@echo "$(SHEET_PICTURE) written; look at it before committing"
 
 # Runs every fuzz harness for FUZZ_SECONDS (default 300) at once, in a clang build of their own
 # (build/fuzz), and reports the executions of each and any finding.
