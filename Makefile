@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 # Builds print only commands' own output (no progress lines) under `make test`.
 NINJA_FLAGS ?=
 
-.PHONY: demo test bench install deps host host-release images examples golden sheet-picture fuzz flash clean
+.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean
 
 deps:
 	@scripts/install-deps
@@ -46,8 +46,13 @@ demo: images host-release
 
 # One line per test program, the output of failures, ctest's summary (scripts/run-tests).
 test: NINJA_FLAGS = -- --quiet
-test: images host
+test: test-plan images host
 	@scripts/run-tests $(JOBS)
+
+# Said before the builds begin, so that a long quiet build is expected.
+test-plan:
+	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
+	@echo "           about 30 min from a clean tree (JOBS=6 on a shared machine), 15 min once built"
 
 # tft32 and its board programs into $(PREFIX)/bin, the firmware images into
 # $(PREFIX)/share/tft32, where `tft32 emu` finds them.
