@@ -7,8 +7,13 @@ HOST_TOOLS := build/host-release/tools/tft32
 PERSIAN_PARAGRAPH := امروز ۱۴۰۳/۰۵/۱۲ کتاب‌ها را روی KZR-320 خواندم، ولی آیا لازم است ۲ بار (دوباره) بخوانم؟
 
 PREFIX ?= /usr/local
-# Builds print only commands' own output (no progress lines) under `make test`.
-NINJA_FLAGS ?=
+# Under `make test` (QUIET_BUILDS set) each build's output, the memory use of every image
+# among it, goes to build/PRESET-build.log and is shown only when the build fails.
+QUIET_BUILDS ?=
+# $(call build_preset,PRESET)
+build_preset = $(if $(QUIET_BUILDS),@mkdir -p build && echo "building $(1) (log: build/$(1)-build.log)" && \
+	{ cmake --build --preset $(1) -j $(JOBS) > build/$(1)-build.log 2>&1 || { cat build/$(1)-build.log; exit 1; }; },\
+	cmake --build --preset $(1) -j $(JOBS))
 
 .PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean
 
@@ -16,18 +21,18 @@ deps:
 	@scripts/install-deps
 
 images: deps
-	cmake --preset sam7x >/dev/null
-	cmake --build --preset sam7x -j $(JOBS) $(NINJA_FLAGS)
-	cmake --preset lpc17xx >/dev/null
-	cmake --build --preset lpc17xx -j $(JOBS) $(NINJA_FLAGS)
+	@cmake --preset sam7x >/dev/null
+	$(call build_preset,sam7x)
+	@cmake --preset lpc17xx >/dev/null
+	$(call build_preset,lpc17xx)
 
 # The example applications are part of each board's image build: build/<board>/examples/.
 examples: images
 	@ls build/sam7x/examples/*.elf build/lpc17xx/examples/*.elf
 
 host: deps
-	cmake --preset host >/dev/null
-	cmake --build --preset host -j $(JOBS) $(NINJA_FLAGS)
+	@cmake --preset host >/dev/null
+	$(call build_preset,host)
 
 host-release: deps
 	cmake --preset host-release >/dev/null
@@ -44,8 +49,9 @@ demo: images host-release
 		2> out/sheets/persian-paragraph-single-byte.txt
 	@echo "Sheets for review: out/sheets/ (gallery, latin-screen, glyphs, the three Latin fonts, persian-paragraph: the single-byte path above the Unicode one); the titles are the demo's Title scene"
 
-# One line per test program, the output of failures, ctest's summary (scripts/run-tests).
-test: NINJA_FLAGS = -- --quiet
+# One line per build and per test program, the output of failures, ctest's summary
+# (scripts/run-tests).
+test: QUIET_BUILDS = 1
 test: test-plan images host
 	@scripts/run-tests $(JOBS)
 
