@@ -58,7 +58,7 @@ test: test-plan images host
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 30 min from a clean tree (JOBS=6 on a shared machine), 15 min once built"
+	@echo "           about 35 min from a clean tree on a busy 15-core machine (JOBS=6), 25 min once built"
 
 # tft32 and its board programs into $(PREFIX)/bin, the firmware images into
 # $(PREFIX)/share/tft32, where `tft32 emu` finds them.
