@@ -7,27 +7,32 @@ HOST_TOOLS := build/host-release/tools/tft32
 PERSIAN_PARAGRAPH := امروز ۱۴۰۳/۰۵/۱۲ کتاب‌ها را روی KZR-320 خواندم، ولی آیا لازم است ۲ بار (دوباره) بخوانم؟
 
 PREFIX ?= /usr/local
-# Builds print only commands' own output (no progress lines) under `make test`.
-NINJA_FLAGS ?=
+# Under `make test` (QUIET_BUILDS set) each build's output, the memory use of every image
+# among it, goes to build/PRESET-build.log and is shown only when the build fails.
+QUIET_BUILDS ?=
+# $(call build_preset,PRESET)
+build_preset = $(if $(QUIET_BUILDS),@mkdir -p build && echo "building $(1) (log: build/$(1)-build.log)" && \
+	{ cmake --build --preset $(1) -j $(JOBS) > build/$(1)-build.log 2>&1 || { cat build/$(1)-build.log; exit 1; }; },\
+	cmake --build --preset $(1) -j $(JOBS))
 
-.PHONY: demo test bench install deps host host-release images examples golden fuzz flash clean
+.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean
 
 deps:
 	@scripts/install-deps
 
 images: deps
-	cmake --preset sam7x >/dev/null
-	cmake --build --preset sam7x -j $(JOBS) $(NINJA_FLAGS)
-	cmake --preset lpc17xx >/dev/null
-	cmake --build --preset lpc17xx -j $(JOBS) $(NINJA_FLAGS)
+	@cmake --preset sam7x >/dev/null
+	$(call build_preset,sam7x)
+	@cmake --preset lpc17xx >/dev/null
+	$(call build_preset,lpc17xx)
 
 # The example applications are part of each board's image build: build/<board>/examples/.
 examples: images
 	@ls build/sam7x/examples/*.elf build/lpc17xx/examples/*.elf
 
 host: deps
-	cmake --preset host >/dev/null
-	cmake --build --preset host -j $(JOBS) $(NINJA_FLAGS)
+	@cmake --preset host >/dev/null
+	$(call build_preset,host)
 
 host-release: deps
 	cmake --preset host-release >/dev/null
@@ -44,10 +49,16 @@ demo: images host-release
 		2> out/sheets/persian-paragraph-single-byte.txt
 	@echo "Sheets for review: out/sheets/ (gallery, latin-screen, glyphs, the three Latin fonts, persian-paragraph: the single-byte path above the Unicode one); the titles are the demo's Title scene"
 
-# One line per test program, the output of failures, ctest's summary (scripts/run-tests).
-test: NINJA_FLAGS = -- --quiet
-test: images host
+# One line per build and per test program, the output of failures, ctest's summary
+# (scripts/run-tests).
+test: QUIET_BUILDS = 1
+test: test-plan images host
 	@scripts/run-tests $(JOBS)
+
+# Said before the builds begin, so that a long quiet build is expected.
+test-plan:
+	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
+	@echo "           about 35 min from a clean tree on a busy 15-core machine (JOBS=6), 25 min once built"
 
 # tft32 and its board programs into $(PREFIX)/bin, the firmware images into
 # $(PREFIX)/share/tft32, where `tft32 emu` finds them.
@@ -70,6 +81,19 @@ golden: host-release
 	build/host-release/tools/tft32/tft32-sam7x demo --quiet --no-animation --out tests/golden
 	build/host-release/tools/tft32/tft32-lpc17xx demo --quiet --no-animation --out tests/golden
 	@echo "References written to tests/golden/; review them with git diff before committing."
+
+# The README's picture of the contact sheet: the top of a fresh `make demo` sheet (the heading,
+# both boards' run notes and scenes 1-4, the last of them the title), as headless Chromium
+# draws out/index.html. Chromium comes only with this target (scripts/install-deps docs).
+SHEET_PICTURE := docs/images/contact-sheet.png
+SHEET_WINDOW := 800,1878
+sheet-picture: demo
+	@scripts/install-deps docs
+	@mkdir -p build/chromium
+	chromium --headless $(if $(filter 0,$(shell id -u)),--no-sandbox) --disable-gpu --hide-scrollbars \
+		--user-data-dir=build/chromium --window-size=$(SHEET_WINDOW) --screenshot=$(SHEET_PICTURE) \
+		file://$(CURDIR)/out/index.html 2>build/chromium/screenshot.log
+	@echo "$(SHEET_PICTURE) written; look at it before committing"
 
 # Runs every fuzz harness for FUZZ_SECONDS (default 300) at once, in a clang build of their own
 # (build/fuzz), and reports the executions of each and any finding.

@@ -19,7 +19,15 @@ struct CommandLine {
     std::vector<std::string> args;
     int exit_code;
     std::string first_line;  // what the first line of the message starts with
+    const char* image = nullptr;  // the board whose firmware image the case runs, if any
 };
+
+// Why a case that runs `board`'s image cannot run here, if it cannot.
+std::string missing_image(const char* board) {
+    if (!board) return {};
+    const std::string image = TFT32_SOURCE_DIR "/build/" + std::string(board) + "/tft32_" + board + ".elf";
+    return std::filesystem::exists(image) ? std::string() : "no firmware image " + image + " (make test builds it)";
+}
 
 std::string expand(std::string text, const TempDir& dir) {
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"{dir}", dir.path().string()},
@@ -38,7 +46,7 @@ const CommandLine kCases[] = {
     {"text to a full disk", {"text", "a", "-o", "/dev/full"}, 1, "tft32 text: cannot write /dev/full: No space left on device"},
     {"gallery to a full disk", {"gallery", "-o", "/dev/full"}, 1, "tft32 gallery: cannot write /dev/full: No space left on device"},
     {"latin-screen to a full disk", {"latin-screen", "-o", "/dev/full"}, 1, "tft32 latin-screen: cannot write /dev/full: No space left on device"},
-    {"glyphs to a full disk", {"glyphs", "-o", "/dev/full"}, 1, "tft32 glyphs: cannot write /dev/full: No space left on device"},
+    {"glyphs to a full disk", {"glyphs", "--table", "font12x16", "--size", "1", "-o", "/dev/full"}, 1, "tft32 glyphs: cannot write /dev/full: No space left on device"},
     {"font-sheet to a full disk", {"font-sheet", "--font", "asc2_1206", "-o", "/dev/full"}, 1,
      "tft32 font-sheet: cannot write /dev/full: No space left on device"},
     {"text into a missing folder", {"text", "a", "-o", "{dir}/missing/a.png"}, 1,
@@ -46,7 +54,7 @@ const CommandLine kCases[] = {
     {"gallery into a file as folder", {"gallery", "-o", "{file}/a.png"}, 1, "tft32 gallery: cannot write {file}/a.png: Not a directory"},
     {"latin-screen into a missing folder", {"latin-screen", "-o", "{dir}/missing/a.png"}, 1,
      "tft32 latin-screen: cannot write {dir}/missing/a.png: No such file or directory"},
-    {"glyphs into a missing folder", {"glyphs", "-o", "{dir}/missing/a.png"}, 1,
+    {"glyphs into a missing folder", {"glyphs", "--table", "font12x16", "--size", "1", "-o", "{dir}/missing/a.png"}, 1,
      "tft32 glyphs: cannot write {dir}/missing/a.png: No such file or directory"},
     {"font-sheet into a missing folder", {"font-sheet", "--font", "asc2_1608", "-o", "{dir}/missing/a.png"}, 1,
      "tft32 font-sheet: cannot write {dir}/missing/a.png: No such file or directory"},
@@ -54,6 +62,12 @@ const CommandLine kCases[] = {
      "tft32 demo: cannot create {file}/out/sam7x: Not a directory"},
     {"board demo into a file as folder", {"--board", "lpc17xx", "demo", "--host", "--out", "{file}/out"}, 1,
      "tft32 demo: cannot create {file}/out/lpc17xx: Not a directory"},
+    {"emulated demo into a file as folder", {"demo", "--board", "sam7x", "--out", "{file}/out"}, 1,
+     "tft32 demo: cannot create {file}/out/sam7x: Not a directory", "sam7x"},
+    {"trace to a full disk", {"emu", "--board", "lpc17xx", "--trace", "/dev/full", "--max-instructions", "1000000", "--out", "{dir}"}, 1,
+     "tft32 emu: cannot write /dev/full: No space left on device", "lpc17xx"},
+    {"trace into a missing folder", {"emu", "--board", "sam7x", "--trace", "{dir}/missing/t.vcd", "--out", "{dir}"}, 1,
+     "tft32 emu: cannot write {dir}/missing/t.vcd: No such file or directory", "sam7x"},
 
     // Off-screen pens, panels the firmware never programs, options that do not apply.
     {"pen far off the screen", {"text", "a", "-o", "{dir}/a.png", "--at", "9999,9999"}, 2,
@@ -119,6 +133,7 @@ class CommandLineCase : public ::testing::TestWithParam<CommandLine> {};
 
 TEST_P(CommandLineCase, ExitsAndSaysWhatItShould) {
     const CommandLine& c = GetParam();
+    if (const std::string why = missing_image(c.image); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
     std::ofstream(dir.file("plain-file")) << "not a folder\n";
     std::vector<std::string> args;
@@ -142,16 +157,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return test_name(info.param.what); });
 
 // A write that fails part-way (here at the file-size limit, as a full disk would) removes
-// the partial file and names the system's reason.
-TEST(CommandLine, AWriteThatFailsPartWayLeavesNoFile) {
+// the partial file and names the system's reason: a picture command, and the emulator's
+// record of a run (the run cut short, so that scenes.json is its first file).
+struct PartWayFailure {
+    const char* command;
+    int size_limit;                 // ulimit -f, in blocks
+    std::vector<std::string> args;  // {dir}: the folder written into
+    std::string file;               // the file whose write fails, in {dir}
+    const char* image = nullptr;    // as in CommandLine
+};
+
+void PrintTo(const PartWayFailure& c, std::ostream* os) { *os << c.command; }
+
+class WriteThatFailsPartWay : public ::testing::TestWithParam<PartWayFailure> {};
+
+TEST_P(WriteThatFailsPartWay, LeavesNoFileAndNamesTheReason) {
+    const PartWayFailure& c = GetParam();
+    if (const std::string why = missing_image(c.image); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
-    const std::string png = dir.file("big.png");
     // SIGXFSZ ignored: the write then fails with EFBIG instead of killing the program.
-    const RunResult r = run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" gallery -o \"$1\"", kTft32, png});
+    std::vector<std::string> args{"-c", "trap '' XFSZ; ulimit -f " + std::to_string(c.size_limit) + "; exec \"$0\" \"$@\"",
+                                  kTft32};
+    for (const std::string& a : c.args) args.push_back(expand(a, dir));
+    const std::string file = expand(c.file, dir);
+    const RunResult r = run("/bin/sh", args);
     EXPECT_EQ(r.exit_code, 1) << r.describe();
-    EXPECT_EQ(first_line_of(r), "tft32 gallery: cannot write " + png + ": File too large");
-    EXPECT_FALSE(std::filesystem::exists(png));
+    EXPECT_EQ(first_line_of(r), "tft32 " + std::string(c.command) + ": cannot write " + file + ": File too large");
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+const PartWayFailure kPartWayFailures[] = {
+    {"gallery", 1, {"gallery", "-o", "{dir}/big.png"}, "{dir}/big.png"},
+    {"emu", 0, {"emu", "--board", "lpc17xx", "--max-instructions", "1000000", "--out", "{dir}"}, "{dir}/lpc17xx/scenes.json",
+     "lpc17xx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, WriteThatFailsPartWay, ::testing::ValuesIn(kPartWayFailures),
+                         [](const auto& info) { return test_name(info.param.command); });
 
 // cmake --install puts tft32 and its board programs side by side; the installed front end
 // runs its board commands from there, with no build tree around it.

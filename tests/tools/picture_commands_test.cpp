@@ -16,12 +16,15 @@ struct PictureCommand {
     int min_width;                    // the gallery holds two screens side by side
     int width, height;                // 0: a sheet of its own size
     bool captioned;                   // a caption strip under the 240 screen rows
+    // The same command drawing the least it can, for the runs that only look at the failed
+    // write: the glyph sheet of both tables at size 2 is the slowest picture of all.
+    std::vector<std::string> least = args;
 };
 
 const PictureCommand kPictureCommands[] = {
     {"gallery", {"gallery", "--scale", "1"}, 2 * 320, 0, 0, true},
     {"latin_screen", {"latin-screen", "--scale", "1"}, 320, 320, 0, true},
-    {"glyphs", {"glyphs", "--size", "2"}, 1, 0, 0, false},
+    {"glyphs", {"glyphs", "--size", "2"}, 1, 0, 0, false, {"glyphs", "--table", "font12x16", "--size", "1", "--scale", "1"}},
     {"font_sheet", {"font-sheet", "--font", "asc2_1608"}, 1, 0, 0, false},
 };
 
@@ -37,9 +40,10 @@ using Param = std::tuple<PictureCommand, std::string>;
 class PictureCommands : public ::testing::TestWithParam<Param> {
 protected:
     const PictureCommand& command() const { return std::get<0>(GetParam()); }
-    RunResult run_with_output(const std::string& path) const {
+    RunResult run_with_output(const std::string& path, bool least = false) const {
         std::vector<std::string> args{"--board", std::get<1>(GetParam())};
-        args.insert(args.end(), command().args.begin(), command().args.end());
+        const std::vector<std::string>& options = least ? command().least : command().args;
+        args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), {"-o", path});
         return tft32(args);
     }
@@ -77,10 +81,10 @@ TEST_P(PictureCommands, WritesAPictureWithSomethingOnIt) {
     }
 }
 
-// The drawing happens before the file is opened, so this costs a full run.
+// The drawing happens before the file is opened, so this costs a run (of the least picture).
 TEST_P(PictureCommands, AFolderThatDoesNotExistFailsWithAMessage) {
     const std::string png = dir.file("no-such-folder/picture.png");
-    const RunResult r = run_with_output(png);
+    const RunResult r = run_with_output(png, true);
     EXPECT_TRUE(r.exited) << r.describe();
     EXPECT_NE(r.exit_code, 0) << r.describe();
     EXPECT_THAT(r.err, HasSubstr(png));

@@ -3,7 +3,8 @@
 // font12x16 (tftlcd_put_bold_char), then the second table of the Unicode text path
 // (persian::draw_glyph_rows; a mark over a pale beh, placed as the text path places it).
 // Under each glyph: its number and every character and form the glyph map draws with it
-// (code point in hex, then iso fin ini med, "all" or "mark"), written in the firmware's 6 x 12
+// (code point in hex, then iso fin ini med, "all", "mark" or "digit"; for the ASCII glyphs the
+// character itself and "digit" or "Latin"), written in the firmware's 6 x 12
 // Latin font. The sheet is larger than the screen, so the panel draws a screen of glyph cells
 // at a time and each cell is copied into the picture.
 #include <algorithm>
@@ -54,8 +55,12 @@ struct Entry {
     std::vector<std::string> uses;    // "0628 iso/fin"
 };
 
-std::string forms_text(unsigned forms, bool mark) {
+// Arabic-Indic and Persian digits: drawn alike in every position, so no form applies.
+bool is_digit(char32_t cp) { return (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9); }
+
+std::string forms_text(unsigned forms, bool mark, bool digit) {
     if (mark) return "mark";
+    if (digit) return "digit";
     if (forms == 0xF) return "all";
     static const char* const names[4] = {"iso", "fin", "ini", "med"};
     std::string text;
@@ -77,7 +82,7 @@ std::vector<std::string> uses_of(const std::uint32_t* rows) {
         if (forms == 0) continue;
         char text[32];
         std::snprintf(text, sizeof text, "%04X %s", static_cast<unsigned>(cp),
-                      forms_text(forms, unicode::is_mark_glyph(rows)).c_str());
+                      forms_text(forms, unicode::is_mark_glyph(rows), is_digit(cp)).c_str());
         uses.emplace_back(text);
     }
     return uses;
@@ -93,8 +98,10 @@ std::vector<Entry> entries(const std::string& table) {
             e.number = std::to_string(index);
             e.uses = uses_of(font12x16[index]);
             if (index >= 0x20 && index <= 0x7E) {
+                // "0041 A Latin", "0037 7 digit": the character in the label's own font.
                 char text[16];
-                std::snprintf(text, sizeof text, "%04X", index);
+                std::snprintf(text, sizeof text, "%04X %c %s", index, index,
+                              index >= '0' && index <= '9' ? "digit" : "Latin");
                 e.uses.insert(e.uses.begin(), text);
             }
             out.push_back(e);
