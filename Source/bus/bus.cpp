@@ -4,7 +4,7 @@
 
 extern "C" {
 
-void wr_cmd(unsigned char c) {
+TFT32_RAMFUNC void wr_cmd(unsigned char c) {
     LCD_RS(0);
     LCD_RD(1);
     lcd_send(c);  // an 8-bit index: D8-D15 go low
@@ -13,7 +13,7 @@ void wr_cmd(unsigned char c) {
     LCD_WR(1);
 }
 
-void wr_dat(unsigned short c) {
+TFT32_RAMFUNC void wr_dat(unsigned short c) {
     LCD_RS(1);
     LCD_RD(1);
     lcd_send(c);
@@ -22,14 +22,14 @@ void wr_dat(unsigned short c) {
     LCD_WR(1);
 }
 
-void wr_dat_only(unsigned short c) {
+TFT32_RAMFUNC void wr_dat_only(unsigned short c) {
     lcd_send(c);
     LCD_WR(0);
     wait();
     LCD_WR(1);
 }
 
-void wr_reg(unsigned char reg, unsigned short val) {
+TFT32_RAMFUNC void wr_reg(unsigned char reg, unsigned short val) {
     LCD_CS(0);
     wr_cmd(reg);
     wr_dat(val);
@@ -53,7 +53,7 @@ unsigned short rd_reg(unsigned short reg) {
     return value;
 }
 
-void wr_dat_start(void) { LCD_RS(1); }
-void wr_dat_stop(void) { LCD_CS(1); }
+TFT32_RAMFUNC void wr_dat_start(void) { LCD_RS(1); }
+TFT32_RAMFUNC void wr_dat_stop(void) { LCD_CS(1); }
 
 }  // extern "C"

@@ -18,9 +18,9 @@ inline void control(uint32_t pin, int level) {
 
 extern "C" {
 
-void lcd_pin_cs(int level) { control(PIN_CS, level); }
-void lcd_pin_rs(int level) { control(PIN_RS, level); }
-void lcd_pin_wr(int level) { control(PIN_WR, level); }
-void lcd_pin_rd(int level) { control(PIN_RD, level); }
+TFT32_RAMFUNC void lcd_pin_cs(int level) { control(PIN_CS, level); }
+TFT32_RAMFUNC void lcd_pin_rs(int level) { control(PIN_RS, level); }
+TFT32_RAMFUNC void lcd_pin_wr(int level) { control(PIN_WR, level); }
+TFT32_RAMFUNC void lcd_pin_rd(int level) { control(PIN_RD, level); }
 
 }  // extern "C"

@@ -30,7 +30,7 @@ static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
 
 extern "C" {
 
-unsigned char lcd_send(unsigned short byte) {
+TFT32_RAMFUNC unsigned char lcd_send(unsigned short byte) {
     const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
     DATA_GPIO_OER::write(kDataPins);
     // Set first, then clear: between the two writes the lines show old | new, with WR high.

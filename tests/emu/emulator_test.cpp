@@ -110,7 +110,7 @@ TEST(EmulatedStartUp, CopiesTheSramCodeFromFlashBeforeMain) {
         EXPECT_EQ(code, nullptr) << "the LPC17xx runs no code from SRAM";
         return;
     }
-    if (!code) GTEST_SKIP() << "this image places no function in SRAM";
+    ASSERT_NE(code, nullptr) << "the SAM7X image runs its bus code from SRAM";
     EXPECT_NE(code->load_address, code->address) << "stored apart from where it runs";
     EmulatedBoard run;
     EXPECT_NE(run.emulator->read_u32(code->address), word_of(code->bytes, 0)) << "nothing there before the reset handler";
@@ -122,7 +122,7 @@ TEST(EmulatedStartUp, CopiesTheSramCodeFromFlashBeforeMain) {
 #if defined(family_AT91SAM7X)
 TEST(EmulatedStartUp, ARunStopsAtTheEntryOfAFunctionInSramAndResumesFromIt) {
     const sim::emu::Section* code = sram_code();
-    if (!code) GTEST_SKIP() << "this image places no function in SRAM";
+    ASSERT_NE(code, nullptr) << "the SAM7X image runs its bus code from SRAM";
     const auto& symbols = image().symbols();
     const auto function = std::find_if(symbols.begin(), symbols.end(), [&](const sim::emu::Symbol& s) {
         return s.function && s.address >= code->address && s.address - code->address < code->size;
