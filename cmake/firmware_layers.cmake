@@ -42,7 +42,8 @@ function(tft32_add_firmware board)
     if(TFT32_FIRMWARE_PREFIX)
         set(P ${TFT32_FIRMWARE_PREFIX})
     endif()
-    # What every layer may see: the shared types and the port operations.
+    # What every layer may see: the shared types, the port operations and where the board
+    # places code.
     add_library(${P}_base_${b} INTERFACE)
     tft32_include_as(${P}_base_${b} INTERFACE types.h ${TFT32_ROOT}/Source/types.h)
     tft32_include_own(${P}_base_${b} INTERFACE board/common/port.h)
@@ -51,6 +52,7 @@ function(tft32_add_firmware board)
     tft32_include_own(${P}_base_${b} INTERFACE board/common/hw.h)
     tft32_include_own(${P}_base_${b} INTERFACE board/${b}/pins.h)
     tft32_include_own(${P}_base_${b} INTERFACE board/${b}/registers.h)
+    tft32_include_as(${P}_base_${b} INTERFACE board/code_placement.h ${TFT32_ROOT}/board/${b}/code_placement.h)
     if(TFT32_BOARD_HW)
         target_compile_definitions(${P}_base_${b} INTERFACE TFT32_HOST=1)
     endif()

@@ -4,10 +4,10 @@
 
 extern "C" {
 
-void wr_cmd(unsigned char c) { bus::write_index(c); }
-void wr_dat(unsigned short c) { bus::write_word(c); }
-void wr_dat_only(unsigned short c) { bus::write_data(c); }
-void wr_reg(unsigned char reg, unsigned short val) { bus::write_register(reg, val); }
+TFT32_RAMFUNC void wr_cmd(unsigned char c) { bus::write_index(c); }
+TFT32_RAMFUNC void wr_dat(unsigned short c) { bus::write_word(c); }
+TFT32_RAMFUNC void wr_dat_only(unsigned short c) { bus::write_data(c); }
+TFT32_RAMFUNC void wr_reg(unsigned char reg, unsigned short val) { bus::write_register(reg, val); }
 
 unsigned short rd_dat(void) {
     LCD_RS(1);
@@ -26,8 +26,8 @@ unsigned short rd_reg(unsigned short reg) {
     return value;
 }
 
-void wr_dat_start(void) { LCD_RS(1); }
-void wr_dat_stop(void) { LCD_CS(1); }
+TFT32_RAMFUNC void wr_dat_start(void) { LCD_RS(1); }
+TFT32_RAMFUNC void wr_dat_stop(void) { LCD_CS(1); }
 
 }  // extern "C"
 
@@ -43,7 +43,7 @@ namespace {
 
 }  // namespace
 
-void write_repeated(unsigned short value, unsigned long count) {
+TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
     const port::SendRun run = port::send_run_begin();
@@ -63,7 +63,7 @@ void write_repeated(unsigned short value, unsigned long count) {
     for (; count != 0; --count) write_in_run(run, value);
 }
 
-void write_ascending(const unsigned short* pixels, unsigned long count) {
+TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
     write_data(*pixels++);
     const port::SendRun run = port::send_run_begin();
@@ -77,7 +77,7 @@ void write_ascending(const unsigned short* pixels, unsigned long count) {
     for (; count != 0; --count) write_in_run(run, *pixels++);
 }
 
-void write_descending(const unsigned short* pixels, unsigned long count) {
+TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
     const unsigned short* next = pixels + count;
     write_data(*--next);

@@ -8,7 +8,7 @@ extern "C" {
 u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
 
-void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
+TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
     // Screen (x, y) is GRAM X = 239 - y, Y = x; no clipping, the cut to 8 and 16 bits is all.
     // LCD_SetCursor, then the GRAM write, every step inline.
     const window::CursorRegisters cursor = window::cursor_registers();

@@ -6,7 +6,7 @@
 
 extern "C" {
 
-void wait(void) { hw::nop(); }
+TFT32_RAMFUNC void wait(void) { hw::nop(); }
 
 void wait_delay(int count) {
     while (count > 0) {

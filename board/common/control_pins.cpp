@@ -4,9 +4,9 @@
 
 extern "C" {
 
-void lcd_pin_cs(int level) { port::control(PIN_CS, level); }
-void lcd_pin_rs(int level) { port::control(PIN_RS, level); }
-void lcd_pin_wr(int level) { port::control(PIN_WR, level); }
-void lcd_pin_rd(int level) { port::control(PIN_RD, level); }
+TFT32_RAMFUNC void lcd_pin_cs(int level) { port::control(PIN_CS, level); }
+TFT32_RAMFUNC void lcd_pin_rs(int level) { port::control(PIN_RS, level); }
+TFT32_RAMFUNC void lcd_pin_wr(int level) { port::control(PIN_WR, level); }
+TFT32_RAMFUNC void lcd_pin_rd(int level) { port::control(PIN_RD, level); }
 
 }  // extern "C"

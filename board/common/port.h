@@ -6,6 +6,11 @@
 // keeps its port addresses and masks in registers instead of calling one function a step.
 #pragma once
 
+// TFT32_RAMFUNC, written before a function's definition, runs that function from the
+// board's fast RAM where the board has a reason to (the SAM7X: its flash needs a wait
+// state); elsewhere it is empty. Each board defines it in its code_placement.h.
+#include "board/code_placement.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -28,7 +28,7 @@ static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
 
 extern "C" {
 
-unsigned char lcd_send(unsigned short byte) {
+TFT32_RAMFUNC unsigned char lcd_send(unsigned short byte) {
     port::send(byte);
     return 1;
 }

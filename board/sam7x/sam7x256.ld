@@ -3,7 +3,8 @@
  * mirror at 0, where the vectors load absolute addresses and so leave the mirror at once.
  *
  * RAM, from the bottom: the mode stacks (user lowest, so that an overflow runs off the
- * bottom of SRAM instead of into data), then .data and .bss. No heap.
+ * bottom of SRAM instead of into data), then the code that runs from SRAM (.ramfunc),
+ * .data and .bss. No heap.
  */
 
 ENTRY(Reset_Handler)
@@ -24,14 +25,20 @@ __stack_fiq_size__ = 0;
 __stack_abt_size__ = 0;
 __stack_und_size__ = 0;
 
-/* Program headers with the flash read-only and executable, the SRAM parts read-write.
- * A loader puts each segment at its physical address: .data's initial values belong in
- * flash, where the reset handler copies them from. */
+/* The most code TFT32_RAMFUNC may place in SRAM: the hot bus code needs a few hundred
+ * bytes, and the rest of SRAM belongs to the stacks and the data. */
+__ramfunc_limit__ = 4K;
+
+/* Program headers with the flash read-only and executable, the SRAM parts read-write
+ * (the SRAM code read-only and executable, as it runs). A loader puts each segment at its
+ * physical address: the SRAM code and .data's initial values belong in flash, where the
+ * reset handler copies them from. */
 PHDRS
 {
-    flash PT_LOAD FLAGS(5);
-    stack PT_LOAD FLAGS(6);
-    data  PT_LOAD FLAGS(6);
+    flash   PT_LOAD FLAGS(5);
+    stack   PT_LOAD FLAGS(6);
+    ramfunc PT_LOAD FLAGS(5);
+    data    PT_LOAD FLAGS(6);
     bss   PT_LOAD FLAGS(6);
 }
 
@@ -91,6 +98,19 @@ SECTIONS
         __stack_svc_end__ = .;
     } > RAM :stack
 
+    /* Functions marked TFT32_RAMFUNC: stored in flash after the read-only data, run from
+     * SRAM, where a fetch takes one cycle instead of the flash's 1 + FWS. The reset handler
+     * copies them, word by word, before .data. ARM BL reaches +-32 MB, and SRAM lies 1 MB
+     * above the flash: calls either way need no veneer. */
+    .ramfunc : ALIGN(4)
+    {
+        __ramfunc_start__ = .;
+        *(.ramfunc .ramfunc.*)
+        . = ALIGN(4);
+        __ramfunc_end__ = .;
+    } > RAM AT> FLASH :ramfunc
+    __ramfunc_load__ = LOADADDR(.ramfunc);
+
     .data : ALIGN(4)
     {
         __data_start__ = .;
@@ -119,4 +139,5 @@ SECTIONS
 
 ASSERT(__vectors_start__ == ORIGIN(FLASH), "the vectors must open the flash")
 ASSERT(__vectors_end__ - __vectors_start__ == 64, "8 vectors and their 8 addresses")
+ASSERT(__ramfunc_end__ - __ramfunc_start__ <= __ramfunc_limit__, "more code in SRAM than __ramfunc_limit__")
 ASSERT(__stack_usr_start__ % 8 == 0 && __stack_svc_end__ % 8 == 0, "stacks 8-byte aligned")

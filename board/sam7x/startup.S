@@ -1,4 +1,5 @@
-/* AT91SAM7X start-up: exception vectors, clock set-up, mode stacks, C++ runtime, main.
+/* AT91SAM7X start-up: exception vectors, clock set-up, mode stacks, SRAM code, C++ runtime,
+ * main.
  *
  * ARM7TDMI (ARMv4T), ARM state throughout. The CPU leaves reset in supervisor mode with
  * IRQ and FIQ masked, executing from address 0, where the flash is mirrored. Every vector
@@ -43,6 +44,20 @@ irq_address:            .word IRQ_Handler
 fiq_address:            .word FIQ_Handler
 
 /* ---- reset ---- */
+
+    /* Copies words from `load` onwards to [start, end), both ends word-aligned (the linker
+     * script aligns them); uses r0-r3. */
+    .macro copy_words loop, load, start, end
+    ldr r0, =\load
+    ldr r1, =\start
+    ldr r2, =\end
+\loop:
+    cmp r1, r2
+    ldrlo r3, [r0], #4
+    strlo r3, [r1], #4
+    blo \loop
+    .endm
+
     .section .text.Reset_Handler, "ax", %progbits
     .global Reset_Handler
     .type Reset_Handler, %function
@@ -69,15 +84,11 @@ Reset_Handler:
     msr cpsr_c, #(MODE_USR | I_BIT | F_BIT)
     ldr sp, =__stack_usr_end__
 
-    /* Initialised data: copied from its load address in flash (word-aligned both ends). */
-    ldr r0, =__data_load__
-    ldr r1, =__data_start__
-    ldr r2, =__data_end__
-copy_data:
-    cmp r1, r2
-    ldrlo r3, [r0], #4
-    strlo r3, [r1], #4
-    blo copy_data
+    /* The code that runs from SRAM (TFT32_RAMFUNC), then the initialised data: each copied
+     * from its load address in flash. Nothing before this point may call SRAM code:
+     * LowLevelInit runs from flash. */
+    copy_words copy_ramfunc, __ramfunc_load__, __ramfunc_start__, __ramfunc_end__
+    copy_words copy_data, __data_load__, __data_start__, __data_end__
 
     /* The rest of static storage starts at zero. */
     ldr r1, =__bss_start__

@@ -94,7 +94,8 @@ struct Emulator::State {
     std::uint64_t blocks_run = 0;
     std::chrono::steady_clock::time_point deadline;
 
-    // Addresses with an action, one flag per half-word of flash.
+    // Addresses with an action, one flag per half-word of flash, then of SRAM (where the
+    // start-up may have copied code).
     std::vector<std::uint8_t> special;
     std::unordered_map<std::uint32_t, Action> actions;
     std::uint32_t stop_address = kNone;
@@ -252,17 +253,28 @@ struct Emulator::State {
         return address;
     }
 
+    // The flag of a canonical address in `special`, if it lies in flash or SRAM.
+    std::optional<std::size_t> special_index(std::uint32_t a) const {
+        if (in(a, map.flash_base, map.flash_size)) return (a - map.flash_base) >> 1;
+        if (in(a, map.ram_base, map.ram_size)) return (map.flash_size >> 1) + ((a - map.ram_base) >> 1);
+        return std::nullopt;
+    }
+
     void mark(std::uint32_t address, Action action) {
         address = canonical(address);
-        if (!in(address, map.flash_base, map.flash_size) && address != kReturnTrap) return;
-        if (address != kReturnTrap) special[(address - map.flash_base) >> 1] = 1;
+        if (address != kReturnTrap) {
+            const std::optional<std::size_t> flag = special_index(address);
+            if (!flag) return;
+            special[*flag] = 1;
+        }
         actions[address] = action;
     }
 
     Action action_at(std::uint32_t address) const {
         const std::uint32_t a = canonical(address);
         if (a == kReturnTrap) return Action::trap;
-        if (!in(a, map.flash_base, map.flash_size) || !special[(a - map.flash_base) >> 1]) return Action::none;
+        const std::optional<std::size_t> flag = special_index(a);
+        if (!flag || !special[*flag]) return Action::none;
         const auto it = actions.find(a);
         return it == actions.end() ? Action::none : it->second;
     }
@@ -775,7 +787,7 @@ void Emulator::State::paint_stacks() {
 
 // The functions whose entry the run acts on, and the return trap.
 void Emulator::State::watch_symbols() {
-    special.assign(map.flash_size / 2, 0);
+    special.assign(map.flash_size / 2 + map.ram_size / 2, 0);
     if (auto a = image.address_of(board.delay.function)) mark(*a, Action::delay_ms);
     for (const char* idle : board.idle_symbols)
         if (auto a = image.address_of(idle)) mark(*a, Action::demo_idle);
@@ -1010,7 +1022,9 @@ std::size_t Emulator::debug_write(std::uint32_t address, const std::uint8_t* byt
         if (a < address) return i;
         if (s.in_memory(a)) {
             if (uc_mem_write(s.uc, a, &bytes[i], 1) != UC_ERR_OK) return i;
-            if (State::in(s.canonical(a), s.map.flash_base, s.map.flash_size)) s.costs.clear();  // code may change
+            // Code may change: in flash, or in SRAM where the start-up copied it.
+            const std::uint32_t c = s.canonical(a);
+            if (State::in(c, s.map.flash_base, s.map.flash_size) || State::in(c, s.map.ram_base, s.map.ram_size)) s.costs.clear();
             ++i;
         } else if (s.in_peripheral(a)) {
             // The widest aligned access that fits, as the CPU would make it.

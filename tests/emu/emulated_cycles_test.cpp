@@ -1,8 +1,10 @@
 // The cycle model's run-time part on the real image's machine: tiny routines placed in SRAM
-// and called after the start-up, each costing what its core's manual gives for the memory
-// its data access reaches (and, on the LPC17xx, for the flash lines its accelerator holds).
+// (one also in the flash) and called after the start-up, each costing what its core's
+// manual gives for the memory it is fetched from and the memory its data access reaches
+// (and, on the LPC17xx, for the flash lines its accelerator holds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,12 +44,14 @@ protected:
         next_ = (*bss_end + 0x3FFu) & ~0xFFu;  // free SRAM above the image's data
     }
 
-    // Places `code` in SRAM, calls it and returns the cycles it took.
-    std::uint64_t run(const Routine& r) {
-        const std::uint32_t at = next_;
+    // Places `code` in SRAM (or at `at`), calls it and returns the cycles it took.
+    std::uint64_t run(const Routine& r, std::uint32_t at = 0) {
+        if (at == 0) {
+            at = next_;
+            next_ += 0x40;
+        }
         for (std::size_t i = 0; i < r.code.size(); ++i)
             EXPECT_TRUE(emulator_->write_u32(at + 4 * static_cast<std::uint32_t>(i), r.code[i]));
-        next_ += 0x40;
         const std::uint64_t before = emulator_->cycles();
         const sim::emu::Outcome outcome = emulator_->call_at(at, {r.r0, r.r1});
         EXPECT_TRUE(outcome.ok()) << outcome.message;
@@ -108,5 +112,20 @@ TEST_F(EmulatedCycles, EachDataAccessCostsWhatItsRegionCosts) {
         EXPECT_EQ(run(flash_read), 2u + 3u) << "the line just read";
     }
 }
+
+// The same ARM routine fetched from SRAM and from the SAM7X flash: SRAM answers a fetch in
+// one cycle, the flash in 1 + FWS (two, with the start-up's one wait state). Four data
+// operations (1S each) and bx lr (2S+1N). (The LPC17xx's flash timing is its accelerator's.)
+#if defined(family_AT91SAM7X)
+TEST_F(EmulatedCycles, AFetchFromSramCostsOneCycleAndFromFlashOnePlusItsWaitState) {
+    constexpr std::uint32_t nop = 0xE1A00000u, bx_lr = 0xE12FFF1Eu;
+    const Routine routine{"four nops and bx lr", {nop, nop, nop, nop, bx_lr}, 0, 0, 4 + 3};
+    std::uint32_t stored_end = 0;
+    for (const sim::emu::Section& s : image_->sections())
+        if (s.loaded()) stored_end = std::max(stored_end, s.load_address + static_cast<std::uint32_t>(s.bytes.size()));
+    EXPECT_EQ(run(routine), routine.cycles) << "in SRAM";
+    EXPECT_EQ(run(routine, (stored_end + 0x3FFu) & ~0xFFu), 2 * routine.cycles) << "in the flash, past the image";
+}
+#endif
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The board's real firmware image on the emulator: start-up, scenes against the host
-// build, stacks, the bus trace, and fast-forwarded against real delays.
+// The board's real firmware image on the emulator: start-up (with the code it copies to
+// SRAM), scenes against the host build, stacks, the bus trace, and fast-forwarded against
+// real delays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,53 @@ TEST(EmulatedStartUp, ReachesMainWithTheClocksSet) {
     EXPECT_EQ(run.emulator->read_symbol_u32("DeviceCode").value_or(1) & 0xFFFFu, 0u);
     EXPECT_EQ(run.machine.panel().counters().index_writes, 0u) << "nothing reaches the bus before main";
 }
+
+// The code the SAM7X image runs from SRAM (.ramfunc), if it places any there.
+const sim::emu::Section* sram_code() {
+    for (const sim::emu::Section& s : image().sections())
+        if (s.name == ".ramfunc" && s.size != 0) return &s;
+    return nullptr;
+}
+
+std::uint32_t word_of(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+TEST(EmulatedStartUp, CopiesTheSramCodeFromFlashBeforeMain) {
+    const sim::emu::Section* code = sram_code();
+    if constexpr (kBoard != sim::Board::sam7x) {
+        EXPECT_EQ(code, nullptr) << "the LPC17xx runs no code from SRAM";
+        return;
+    }
+    ASSERT_NE(code, nullptr) << "the SAM7X image runs its bus code from SRAM";
+    EXPECT_NE(code->load_address, code->address) << "stored apart from where it runs";
+    EmulatedBoard run;
+    EXPECT_NE(run.emulator->read_u32(code->address), word_of(code->bytes, 0)) << "nothing there before the reset handler";
+    ASSERT_TRUE(run.emulator->run_to("main").ok());
+    for (std::uint32_t offset = 0; offset + 4 <= code->size; offset += 4)
+        ASSERT_EQ(run.emulator->read_u32(code->address + offset), word_of(code->bytes, offset)) << "at offset " << offset;
+}
+
+#if defined(family_AT91SAM7X)
+TEST(EmulatedStartUp, ARunStopsAtTheEntryOfAFunctionInSramAndResumesFromIt) {
+    const sim::emu::Section* code = sram_code();
+    ASSERT_NE(code, nullptr) << "the SAM7X image runs its bus code from SRAM";
+    const auto& symbols = image().symbols();
+    const auto function = std::find_if(symbols.begin(), symbols.end(), [&](const sim::emu::Symbol& s) {
+        return s.function && s.address >= code->address && s.address - code->address < code->size;
+    });
+    ASSERT_NE(function, symbols.end());
+    EmulatedBoard run;
+    const sim::emu::Outcome outcome = run.emulator->run_to(function->name);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(run.emulator->pc(), function->address) << function->name;
+    const std::uint64_t first_stop = run.emulator->instructions();
+    ASSERT_TRUE(run.emulator->run_to(function->name).ok());
+    EXPECT_EQ(run.emulator->pc(), function->address);
+    EXPECT_GT(run.emulator->instructions(), first_stop);
+}
+#endif
 
 TEST(EmulatedDemo, EveryScreenEqualsTheHostBuildsAndTheStacksHold) {
     sim::Machine host_machine(kBoard, ili9325());

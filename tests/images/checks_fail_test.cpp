@@ -221,11 +221,95 @@ TEST(BrokenImage, StacksOfTheWrongSizePlaceOrAlignmentFail) {
     for (const Case& c : {Case{"__stack_irq_end__", 8, "__stack_irq stack is 136 bytes, specified 128"},
                           Case{"__stack_usr_start__", -0x1000, "outside SRAM"},
                           Case{"__stack_svc_end__", 4, "not 8-byte aligned"},
-                          Case{"__data_start__", -0x100, "overlap"}}) {
+                          Case{"__data_start__", -0x100, "overlap"},
+                          Case{"__ramfunc_start__", -0x100, "stack and SRAM code overlap"}}) {
         ImageContents image = load_contents(kSam7x);
         symbol(image, c.symbol)->address = static_cast<std::uint32_t>(symbol(image, c.symbol)->address + c.move);
         EXPECT_THAT(joined(stack_sizes(image, sam7x_layout())), HasSubstr(c.fault)) << c.symbol;
     }
+}
+
+// ---- code run from SRAM ----
+
+// A .ramfunc of 64 bytes run at 0x00200400, stored at 0x00107000, and its bounds.
+ImageContents sram_code_fixture() {
+    ImageContents image;
+    sim::emu::Section code;
+    code.name = ".ramfunc";
+    code.address = 0x00200400;
+    code.load_address = 0x00107000;
+    code.size = 0x40;
+    code.allocated = code.has_contents = code.executable = true;
+    code.bytes.assign(code.size, 0);
+    image.sections = {code};
+    image.symbols = {{"__ramfunc_start__", 0x00200400, 0, false}, {"__ramfunc_end__", 0x00200440, 0, false},
+                     {"__ramfunc_load__", 0x00107000, 0, false}};
+    return image;
+}
+
+TEST(BrokenImage, SramCodeOutsideTheCopiedSpanSramOrFlashOrOverItsLimitFails) {
+    ASSERT_THAT(sram_code_section(sram_code_fixture(), sam7x_layout()), IsEmpty());
+    struct Case {
+        const char* what;
+        void (*change)(ImageContents&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"the copy stops 4 bytes short", [](ImageContents& i) { symbol(i, "__ramfunc_end__")->address -= 4; },
+         "is not within the span the reset handler copies"},
+        {"the copy reads from the wrong place", [](ImageContents& i) { symbol(i, "__ramfunc_load__")->address += 4; },
+         "stored at 0x00107000, but the reset handler copies it from 0x00107004"},
+        {"a bound off the word", [](ImageContents& i) { symbol(i, "__ramfunc_end__")->address += 2; }, "not word-aligned"},
+        {"run in the flash", [](ImageContents& i) { symbol(i, "__ramfunc_start__")->address = 0x00100400; }, "lies outside SRAM"},
+        {"stored past the flash", [](ImageContents& i) { symbol(i, "__ramfunc_load__")->address = 0x0013FFE0; }, "outside the flash"},
+        {"over the limit", [](ImageContents& i) {
+             i.sections[0].size = 4100;
+             i.sections[0].bytes.resize(4100);
+             symbol(i, "__ramfunc_end__")->address = 0x00200400 + 4100;
+         }, "4100 bytes of code in SRAM, more than the 4096 allowed"},
+        {"bounds around an empty section", [](ImageContents& i) { i.sections[0].size = 0; i.sections[0].bytes.clear(); },
+         "but .ramfunc is empty"},
+        {"not stored", [](ImageContents& i) { i.sections[0].has_contents = false; }, "not code stored in the image"},
+        {"other code in SRAM", [](ImageContents& i) {
+             sim::emu::Section data = i.sections[0];
+             data.name = ".data";
+             data.address = 0x00200440;
+             i.sections.push_back(data);
+         }, ".data is code run from SRAM outside .ramfunc"},
+        {"bounds missing", [](ImageContents& i) { i.symbols.pop_back(); }, "no symbols __ramfunc_start__"},
+    };
+    for (const Case& c : cases) {
+        ImageContents image = sram_code_fixture();
+        c.change(image);
+        EXPECT_THAT(joined(sram_code_section(image, sam7x_layout())), HasSubstr(c.fault)) << c.what;
+    }
+    // The LPC17xx runs no code from SRAM: the same section is a fault there.
+    ImageContents lpc = sram_code_fixture();
+    lpc.sections[0].address = 0x10000400;
+    EXPECT_THAT(joined(sram_code_section(lpc, lpc17xx_layout())), HasSubstr("the lpc17xx runs no code from SRAM"));
+}
+
+TEST(BrokenImage, ResetHandlerThatDoesNotCopyTheSramCodeFails) {
+    ASSERT_THAT(sram_code_copied(load_contents(kSam7x)), IsEmpty());
+    struct Case {
+        const char* what;
+        std::uint32_t offset;  // from the loop's label
+        std::uint32_t word;
+    };
+    for (const Case& c : {Case{"stores nothing", 8, 0xE1A00000},      // mov r0, r0 for strlo r3, [r1], #4
+                          Case{"stores at a fixed place", 8, 0x35813000},  // strlo r3, [r1]
+                          Case{"does not loop", 12, 0xE1A00000},
+                          Case{"loops to itself", 12, 0x3AFFFFFE}}) {   // blo .
+        ImageContents image = load_contents(kSam7x);
+        const std::uint32_t at = symbol(image, "copy_ramfunc")->address + c.offset;
+        for (sim::emu::Section& s : image.sections)
+            if (s.executable && at >= s.address && at - s.address < s.bytes.size()) set_word(s.bytes, (at - s.address) / 4, c.word);
+        EXPECT_THAT(joined(sram_code_copied(image)), HasSubstr("the reset handler has no loop that copies")) << c.what;
+    }
+    // A loop that copies another span than the symbols give.
+    ImageContents image = load_contents(kSam7x);
+    symbol(image, "__ramfunc_end__")->address += 4;
+    EXPECT_THAT(joined(sram_code_copied(image)), HasSubstr("the reset handler has no loop that copies"));
 }
 
 // ---- ARMv4T ----

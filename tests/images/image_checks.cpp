@@ -126,6 +126,7 @@ const BoardLayout& sam7x_layout() {
         .more_symbols = {"LowLevelInit"},
         .showcase_handlers = {"demo_idle"},
         .cortex_m = false,
+        .sram_code_limit = 4096,  // __ramfunc_limit__ of the linker script
     };
     return layout;
 }
@@ -198,6 +199,10 @@ Faults stack_sizes(const ImageContents& image, const BoardLayout& board) {
         if (end->address % 8 != 0) faults.push_back(stack.prefix + " stack top is not 8-byte aligned");
         if (size > 0) areas.push_back({stack.prefix + " stack", start->address, end->address});
     }
+    const sim::emu::Symbol* code_start = image.find("__ramfunc_start__");
+    const sim::emu::Symbol* code_end = image.find("__ramfunc_end__");
+    if (code_start && code_end && code_end->address > code_start->address)
+        areas.push_back({"SRAM code", code_start->address, code_end->address});
     for (std::size_t i = 0; i < areas.size(); ++i)
         for (std::size_t j = i + 1; j < areas.size(); ++j)
             if (areas[i].start < areas[j].end && areas[j].start < areas[i].end)
@@ -254,6 +259,125 @@ Faults debugger_symbols(const ImageContents& image, const BoardLayout& board, bo
         if (const sim::emu::Symbol* s = image.find(name); s && !seen.insert(s->address).second)
             faults.push_back(name + " shares its address with another handler");
     return faults;
+}
+
+Faults sram_code_section(const ImageContents& image, const BoardLayout& board) {
+    Faults faults;
+    auto in_ram = [&](std::uint32_t a) { return a >= board.ram_start && a < board.ram_end; };
+    const sim::emu::Section* code = image.section(".ramfunc");
+    for (const sim::emu::Section& s : image.sections)
+        if (s.allocated && s.executable && s.size != 0 && in_ram(s.address) && &s != code)
+            faults.push_back(s.name + " is code run from SRAM outside .ramfunc: the reset handler does not copy it");
+    if (board.sram_code_limit == 0) {
+        if (code && code->size != 0) faults.push_back(".ramfunc holds " + std::to_string(code->size) + " bytes: the " + board.name + " runs no code from SRAM");
+        return faults;
+    }
+    const sim::emu::Symbol* start = image.find("__ramfunc_start__");
+    const sim::emu::Symbol* end = image.find("__ramfunc_end__");
+    const sim::emu::Symbol* load = image.find("__ramfunc_load__");
+    if (!start || !end || !load) {
+        faults.push_back("no symbols __ramfunc_start__, __ramfunc_end__ and __ramfunc_load__");
+        return faults;
+    }
+    if (end->address < start->address) {
+        faults.push_back("__ramfunc_end__ " + hex(end->address) + " lies below __ramfunc_start__ " + hex(start->address));
+        return faults;
+    }
+    const std::uint32_t size = end->address - start->address;
+    if ((start->address | end->address | load->address) % 4 != 0)
+        faults.push_back("the SRAM code's bounds are not word-aligned: the reset handler copies whole words");
+    if (!in_ram(start->address) || end->address > board.ram_end)
+        faults.push_back("the SRAM code [" + hex(start->address) + ", " + hex(end->address) + ") lies outside SRAM");
+    if (load->address < board.flash_start || load->address > board.flash_end || size > board.flash_end - load->address)
+        faults.push_back("the SRAM code is stored at " + hex(load->address) + ", outside the flash");
+    if (size > board.sram_code_limit)
+        faults.push_back(std::to_string(size) + " bytes of code in SRAM, more than the " +
+                         std::to_string(board.sram_code_limit) + " allowed");
+    if (!code || code->size == 0) {
+        if (size != 0) faults.push_back("the SRAM code's bounds span " + std::to_string(size) + " bytes, but .ramfunc is empty");
+        return faults;
+    }
+    if (!code->executable || !code->loaded()) faults.push_back(".ramfunc is not code stored in the image");
+    if (code->address < start->address || code->address - start->address > size || code->size > end->address - code->address)
+        faults.push_back(".ramfunc [" + hex(code->address) + ", " + hex(code->address + code->size) +
+                         ") is not within the span the reset handler copies, [" + hex(start->address) + ", " +
+                         hex(end->address) + ")");
+    else if (code->load_address != load->address + (code->address - start->address))
+        faults.push_back(".ramfunc is stored at " + hex(code->load_address) + ", but the reset handler copies it from " +
+                         hex(load->address + (code->address - start->address)));
+    return faults;
+}
+
+namespace {
+
+// ARM-state encodings of the copy loop (ARM ARM A5.2, A5.1, A4.1.5).
+struct ArmWord {
+    std::uint32_t word;
+    unsigned field(unsigned shift) const { return (word >> shift) & 0xFu; }
+    bool literal_load() const { return (word & 0xFF7F0000u) == 0xE51F0000u; }         // ldr rd, [pc, #+-imm]
+    bool compare() const { return (word & 0xFFF0FFF0u) == 0xE1500000u; }              // cmp rn, rm
+    bool post_indexed_load() const { return (word & 0x0FF00FFFu) == 0x04900004u; }    // ldr<c> rt, [rn], #4
+    bool post_indexed_store() const { return (word & 0x0FF00FFFu) == 0x04800004u; }   // str<c> rt, [rn], #4
+    bool branch() const { return (word & 0x0E000000u) == 0x0A000000u; }                 // b<c>, bl<c>
+    bool conditional() const { return (word >> 28) < 0xE; }
+    std::uint32_t branch_target(std::uint32_t at) const {
+        const std::int32_t offset = static_cast<std::int32_t>(word << 8) >> 6;  // signed, in bytes
+        return at + 8 + static_cast<std::uint32_t>(offset);
+    }
+};
+
+}  // namespace
+
+Faults sram_code_copied(const ImageContents& image) {
+    const sim::emu::Symbol* reset = image.find("Reset_Handler");
+    const sim::emu::Symbol* start = image.find("__ramfunc_start__");
+    const sim::emu::Symbol* end = image.find("__ramfunc_end__");
+    const sim::emu::Symbol* load = image.find("__ramfunc_load__");
+    if (!reset || !start || !end || !load) return {"no symbols Reset_Handler, __ramfunc_start__, __ramfunc_end__ and __ramfunc_load__"};
+    const sim::emu::Section* text = nullptr;
+    for (const sim::emu::Section& s : image.sections)
+        if (s.executable && s.loaded() && reset->address >= s.address && reset->address - s.address < s.bytes.size()) text = &s;
+    if (!text) return {"Reset_Handler lies in no stored code"};
+    const std::uint32_t section_end = text->address + static_cast<std::uint32_t>(text->bytes.size());
+    auto word = [&](std::uint32_t at) { return ArmWord{word_at(text->bytes, (at - text->address) / 4)}; };
+    auto literal = [&](std::uint32_t at, std::uint32_t& value) {
+        const ArmWord w = word(at);
+        if (!w.literal_load()) return false;
+        const std::uint32_t imm = w.word & 0xFFFu;
+        const std::uint32_t from = (w.word >> 23) & 1u ? at + 8 + imm : at + 8 - imm;
+        if (from % 4 != 0 || from < text->address || from + 4 > section_end) return false;
+        value = word(from).word;
+        return true;
+    };
+    const std::uint32_t first = reset->address & ~3u;
+    const std::uint32_t last = std::min(section_end, reset->size != 0 ? reset->address + reset->size : section_end);
+    constexpr std::uint32_t kLoopReach = 8 * 4;  // the loop follows its set-up within eight instructions
+    for (std::uint32_t at = first; at + 12 <= last; at += 4) {
+        std::uint32_t from = 0, to = 0, stop = 0;
+        if (!literal(at, from) || !literal(at + 4, to) || !literal(at + 8, stop)) continue;
+        if (from != load->address || to != start->address || stop != end->address) continue;
+        const unsigned source = word(at).field(12), destination = word(at + 4).field(12), limit = word(at + 8).field(12);
+        std::uint32_t compare = 0;
+        bool loads = false, stores = false;
+        unsigned moved = 16;
+        // The loop: from the compare to the first branch after it.
+        for (std::uint32_t i = at + 12; i < last && i < at + 12 + kLoopReach; i += 4) {
+            const ArmWord w = word(i);
+            if (!compare) {
+                if (w.compare() && w.field(16) == destination && w.field(0) == limit) compare = i;
+            } else if (w.post_indexed_load() && w.field(16) == source) {
+                loads = true;
+                moved = w.field(12);
+            } else if (loads && w.post_indexed_store() && w.field(16) == destination && w.field(12) == moved) {
+                stores = true;
+            } else if (w.branch()) {
+                if (stores && w.conditional() && w.branch_target(i) == compare) return {};
+                break;
+            }
+        }
+    }
+    return {"the reset handler has no loop that copies __ramfunc_load__ " + hex(load->address) + " to [" +
+            hex(start->address) + ", " + hex(end->address) + ")"};
 }
 
 }  // namespace tests::images

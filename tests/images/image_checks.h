@@ -40,6 +40,7 @@ struct BoardLayout {
     std::vector<std::string> more_symbols;   // further symbols a debugger relies on
     std::vector<std::string> showcase_handlers;  // the showcase's own, told apart by the PC too
     bool cortex_m = false;                   // vectors as addresses (LPC17xx) or as instructions (SAM7X)
+    std::uint32_t sram_code_limit = 0;       // most bytes of .ramfunc, the code run from SRAM; 0: none
 };
 
 const BoardLayout& sam7x_layout();
@@ -54,7 +55,7 @@ Faults later_instructions(const ImageContents& image);
 // at address 0, reaches its handler in the flash.
 Faults vector_table(const ImageContents& image, const BoardLayout& board);
 // Each stack has its size, lies in SRAM, is 8-byte aligned at the top and overlaps neither
-// another stack nor the static data.
+// another stack nor the static data nor the code run from SRAM.
 Faults stack_sizes(const ImageContents& image, const BoardLayout& board);
 // The .hex and the .bin hold exactly the stored contents of the ELF.
 Faults derived_files(const ImageContents& image, std::istream& hex, std::span<const std::uint8_t> bin);
@@ -64,5 +65,16 @@ Faults static_initialisers(const ImageContents& image);
 // no two handlers share an address (a fault is told apart by the PC). `showcase`: the
 // showcase's own (the SAM7X idle loop the emulator stops at) too.
 Faults debugger_symbols(const ImageContents& image, const BoardLayout& board, bool showcase);
+
+// Code run from SRAM: only .ramfunc, executable and stored in flash, within the span
+// [__ramfunc_start__, __ramfunc_end__) of SRAM that the reset handler fills from
+// __ramfunc_load__ in flash, word-aligned, and no larger than the board allows (a board
+// without a limit runs no code from SRAM).
+Faults sram_code_section(const ImageContents& image, const BoardLayout& board);
+// The reset handler copies that span: three PC-relative loads of __ramfunc_load__,
+// __ramfunc_start__ and __ramfunc_end__, then a loop that compares the destination with
+// the end, moves a word from the source to the destination, both pointers advancing by 4,
+// and branches back on a condition.
+Faults sram_code_copied(const ImageContents& image);
 
 }  // namespace tests::images

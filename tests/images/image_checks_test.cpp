@@ -102,6 +102,15 @@ TEST_P(ImageTest, ExportsTheSymbolsDebuggersRelyOn) {
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 
+TEST_P(ImageTest, RunsFromSramOnlyTheCodeTheResetHandlerCopies) {
+    Faults faults = sram_code_section(contents_, GetParam().layout());
+    if (GetParam().layout().sram_code_limit != 0) {
+        const Faults copied = sram_code_copied(contents_);
+        faults.insert(faults.end(), copied.begin(), copied.end());
+    }
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
 // The size report next to the image is the one of this ELF and this map, within the regions.
 TEST_P(ImageTest, SizeReportDescribesThisImage) {
     std::ifstream map(GetParam().derived(".map"));
