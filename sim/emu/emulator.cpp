@@ -288,9 +288,11 @@ struct Emulator::State {
 
     void on_block(std::uint32_t address, std::uint32_t size) {
         if (block) {
-            const bool completed = !block->watched || executed >= block->instructions();
+            // The last block ran to its end: a run that stops inside one commits it there.
+            // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
+            // so a watched block may end on one that was never seen.)
             const std::uint32_t flags = !block->watched && block->plan.needs_exit_flags ? flags_now() : 0u;
-            commit_block(completed, flags, address);
+            commit_block(true, flags, address);
         }
         Block& next = block_at(address, size);
         if (next.watched && !watch_all && !covered_by_watch(address, size)) {
