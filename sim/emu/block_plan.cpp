@@ -43,8 +43,14 @@ BlockPlan plan_block(std::vector<InstructionEffects> effects, bool conditions_co
     // A setter's own condition is read before it sets the flags.
     plan.entry_flags_until = first_setter == n ? n : first_setter + 1;
     plan.exit_flags_from = last_setter == n ? n : last_setter + 1;  // no setter: all from the entry
+    if (n > 0) {
+        const InstructionEffects& last = plan.effects[n - 1];
+        const auto fall_through = static_cast<std::int32_t>(last.length);
+        if (last.condition < 0xE && last.direct_branch && last.branch_offset != fall_through)
+            plan.branch_by_destination = n - 1;
+    }
     const auto uses_flags = [&](std::uint32_t i) {
-        if (plan.effects[i].condition >= 0xE) return;
+        if (plan.effects[i].condition >= 0xE || i == plan.branch_by_destination) return;
         if (i < plan.entry_flags_until) {
             plan.needs_entry_flags = true;
         } else {

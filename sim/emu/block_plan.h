@@ -27,6 +27,10 @@ struct BlockPlan {
     // Per instruction: a later instruction could make the same access (a rival), so this
     // one must be judged from its condition and address.
     std::vector<std::uint8_t> later_rival;
+    // The block's last instruction, a conditional branch to elsewhere than the next
+    // instruction: whether it was taken shows in where the run goes on. None: kNoBranch.
+    static constexpr std::uint32_t kNoBranch = 0xFFFFFFFFu;
+    std::uint32_t branch_by_destination = kNoBranch;
     bool needs_entry_flags = false;  // a judgement reads the flags at the block's start
     bool needs_exit_flags = false;   // ... at its end
     bool watch = false;              // follow this block instruction by instruction

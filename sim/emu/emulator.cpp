@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,7 @@ struct Emulator::State {
         BlockPlan plan;
         bool watched = false;  // a code hook sees each of its instructions
         bool stale = false;    // an access it could not place: decoded anew, watched
+        bool hooked = false;   // watched, and its hook is in place
         std::vector<std::uint8_t> ram_code;
         std::uint32_t instructions() const { return cost.instructions(); }
     };
@@ -98,7 +100,15 @@ struct Emulator::State {
     // its instructions ran (each one, for a watched block; up to the last placed access
     // otherwise).
     std::unordered_map<std::uint32_t, Block> blocks;
+    // The blocks met last, by address: most blocks run again and again.
+    struct RecentBlock {
+        std::uint32_t address = kNone;
+        Block* block = nullptr;
+    };
+    static constexpr std::size_t kRecentBlocks = 4096;
+    std::array<RecentBlock, kRecentBlocks> recent_blocks{};
     unsigned blocks_wait_states = 0;
+    bool wait_states_may_change = true;  // a peripheral write may have set the flash timing
     Block* block = nullptr;
     std::uint32_t block_address = kNone;
     std::uint32_t fall_through = kNone;  // where the last block, run to its end, falls through to
@@ -173,9 +183,16 @@ struct Emulator::State {
         std::uint32_t n = std::min(executed, block->instructions());
         if (completed) {
             n = block->instructions();
-            if (!block->watched) judge_exit_conditions(n, flags);
-            // A conditional branch that ended the block was charged as taken.
             fall_through = block_address + block->cost.size;
+            if (!block->watched) {
+                judge_exit_conditions(n, flags);
+                const std::uint32_t branch = block->plan.branch_by_destination;
+                if (branch != BlockPlan::kNoBranch && next == fall_through) {
+                    const BlockCost& c = block->cost;
+                    block_start_cycle -= c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
+                }
+            }
+            // A conditional branch that ended the block was charged as taken.
             if (next == fall_through) block_start_cycle -= block->cost.untaken_saving;
         }
         instructions += n;
@@ -195,6 +212,7 @@ struct Emulator::State {
 
     // An ARM instruction whose condition fails costs one fetch only [ARM7 6.17].
     void charge_condition(std::uint32_t i, std::uint32_t flags) {
+        if (i == block->plan.branch_by_destination && !block->watched) return;  // judged at the block's end
         const BlockCost& c = block->cost;
         if (core != Core::arm7tdmi || c.condition[i] >= 0xE || condition_passed(c.condition[i], flags)) return;
         block_start_cycle -= c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i];
@@ -220,16 +238,25 @@ struct Emulator::State {
 
     // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
     Block& block_at(std::uint32_t address, std::uint32_t size) {
-        const unsigned flash_ws = machine.mcu().flash_wait_states();
-        if (flash_ws != blocks_wait_states) {
-            blocks.clear();  // the flash timing changed: every flash block costs anew
-            blocks_wait_states = flash_ws;
+        if (wait_states_may_change) {
+            wait_states_may_change = false;
+            const unsigned flash_ws = machine.mcu().flash_wait_states();
+            if (flash_ws != blocks_wait_states) {
+                forget_all_blocks();  // the flash timing changed: every flash block costs anew
+                blocks_wait_states = flash_ws;
+            }
         }
+        RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
+        if (recent.address == address && recent.block->cost.size == size && !recent.block->stale &&
+            recent.block->ram_code.empty())
+            return *recent.block;
         const std::uint8_t* in_ram = ram_bytes(address, size);
         auto found = blocks.find(address);
         if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
-            (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0))
+            (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0)) {
+            recent = {address, &found->second};
             return found->second;
+        }
         std::vector<std::uint8_t> code(size);
         if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
         Block b;
@@ -239,7 +266,14 @@ struct Emulator::State {
         b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
         ++statistics.blocks_decoded;
         if (b.watched) ++statistics.blocks_watched;
-        return blocks.insert_or_assign(address, std::move(b)).first->second;
+        Block& stored = blocks.insert_or_assign(address, std::move(b)).first->second;
+        recent = {address, &stored};
+        return stored;
+    }
+
+    void forget_all_blocks() {
+        blocks.clear();
+        recent_blocks.fill(RecentBlock{});
     }
 
     const std::uint8_t* ram_bytes(std::uint32_t address, std::uint32_t size) const {
@@ -295,7 +329,7 @@ struct Emulator::State {
             commit_block(true, flags, address);
         }
         Block& next = block_at(address, size);
-        if (next.watched && !watch_all && !covered_by_watch(address, size)) {
+        if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
             // Nothing of this block has run: the run stops before it and starts it again.
             if (watch_block(address, size)) {
                 retranslate = true;
@@ -484,7 +518,7 @@ struct Emulator::State {
         if (uc_hook_add(uc, &watch_all_hook, UC_HOOK_CODE, reinterpret_cast<void*>(code_cb), this, 1, 0) != UC_ERR_OK)
             return false;
         watch_all = true;
-        blocks.clear();
+        forget_all_blocks();
         uc_ctl_flush_tlb(uc);  // Unicorn 2.0.1: drops every translated block
         return true;
     }
@@ -497,6 +531,7 @@ struct Emulator::State {
         if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
             seen_at.push_back(a - map.flash_base + map.flash_mirror);
         for (const std::uint32_t at : seen_at) {
+            recent_blocks.fill(RecentBlock{});
             std::erase_if(blocks, [at](const auto& entry) {
                 return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
             });
@@ -689,6 +724,7 @@ struct Emulator::State {
     }
 
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
+        wait_states_may_change = true;
         place_access(address, size, false);
         sync_clock();
         timing.set_pc(pc);
@@ -1300,13 +1336,14 @@ std::size_t Emulator::debug_write(std::uint32_t address, const std::uint8_t* byt
         if (a < address) return i;
         if (s.in_memory(a)) {
             if (uc_mem_write(s.uc, a, &bytes[i], 1) != UC_ERR_OK) return i;
-            if (State::in(s.canonical(a), s.map.flash_base, s.map.flash_size)) s.blocks.clear();  // code may change
+            if (State::in(s.canonical(a), s.map.flash_base, s.map.flash_size)) s.forget_all_blocks();  // code may change
             ++i;
         } else if (s.in_peripheral(a)) {
             // The widest aligned access that fits, as the CPU would make it.
             unsigned size = (a % 4 == 0 && length - i >= 4) ? 4 : (a % 2 == 0 && length - i >= 2) ? 2 : 1;
             std::uint32_t value = 0;
             for (unsigned b = 0; b < size; ++b) value |= std::uint32_t{bytes[i + b]} << (8 * b);
+            s.wait_states_may_change = true;
             if (s.machine.write(a, size, value) != mcu::Access::ok) return i;
             i += size;
         } else {

@@ -135,7 +135,12 @@ InstructionEffects arm(std::uint32_t op) {
             e.access = multiple_access(load, rn, list, (op >> 23) & 1u, (op >> 24) & 1u);
             return e;
         }
-        case 5: return plain(static_cast<std::uint16_t>(bit(15) | (((op >> 24) & 1u) ? bit(14) : 0u)), false);  // B, BL
+        case 5: {  // B, BL: PC + 8 + the signed word offset
+            e = plain(static_cast<std::uint16_t>(bit(15) | (((op >> 24) & 1u) ? bit(14) : 0u)), false);
+            e.direct_branch = true;
+            e.branch_offset = 8 + static_cast<std::int32_t>(op << 8) / 64;
+            return e;
+        }
         default: {
             e = plain(kAll, true);  // SWI, coprocessor
             if (((op >> 25) & 7u) == 6u) e.access = unknown_access();  // LDC, STC

@@ -43,6 +43,9 @@ struct InstructionEffects {
     bool sets_flags = true;
     std::uint16_t writes = 0xFFFF;  // registers it may write, bit n for rn
     DataAccess access;
+    // ARM B and BL: where they go, from the instruction's own address.
+    bool direct_branch = false;
+    std::int32_t branch_offset = 0;
 };
 
 // The instructions of the block `code` (`size` bytes) as the core runs them.
