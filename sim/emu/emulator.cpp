@@ -711,6 +711,7 @@ struct Emulator::State {
 
     // ---- peripherals ----
     std::uint64_t mmio_read(std::uint32_t address, unsigned size) {
+        ++statistics.peripheral_accesses;
         place_access(address, size, true);
         sync_clock();
         std::uint32_t value = 0;
@@ -725,6 +726,7 @@ struct Emulator::State {
 
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
         wait_states_may_change = true;
+        ++statistics.peripheral_accesses;
         place_access(address, size, false);
         sync_clock();
         timing.set_pc(pc);

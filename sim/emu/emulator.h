@@ -49,6 +49,7 @@ struct RunStatistics {
     std::uint64_t blocks_decoded = 0;     // translated blocks decoded (again, if their code changed)
     std::uint64_t blocks_watched = 0;     // of those, the ones watched instruction by instruction
     std::uint64_t unplaced_accesses = 0;  // peripheral accesses no instruction could be shown to make
+    std::uint64_t peripheral_accesses = 0;
 };
 
 struct Outcome {
