@@ -1,7 +1,6 @@
 #include "sim/emu/instruction_effects.h"
 
 #include <bit>
-#include <cstring>
 
 namespace sim::emu {
 
@@ -10,16 +9,6 @@ namespace {
 constexpr std::uint16_t bit(unsigned reg) { return static_cast<std::uint16_t>(1u << (reg & 0xFu)); }
 constexpr std::uint16_t kAll = 0xFFFF;
 
-std::uint32_t read32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-std::uint16_t read16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 InstructionEffects plain(std::uint16_t writes, bool sets_flags) {
     InstructionEffects e;
@@ -318,7 +307,7 @@ std::vector<InstructionEffects> instruction_effects(Core core, const std::uint8_
     std::uint32_t offset = 0;
     if (core == Core::arm7tdmi) {
         for (; offset + 4 <= size; offset += 4) {
-            const std::uint32_t op = read32(code + offset);
+            const std::uint32_t op = code_word(code + offset);
             InstructionEffects e = arm(op);
             e.offset = static_cast<std::uint16_t>(offset);
             e.length = 4;
@@ -332,10 +321,10 @@ std::vector<InstructionEffects> instruction_effects(Core core, const std::uint8_
     // mask's bits say [ARMv7-M ARM, A7.7.38].
     unsigned it_condition = 0, it_mask = 0;
     while (offset + 2 <= size) {
-        const std::uint16_t first = read16(code + offset);
+        const std::uint16_t first = code_half(code + offset);
         InstructionEffects e;
         if (thumb_length(first) == 4 && offset + 4 <= size) {
-            e = thumb32(first, read16(code + offset + 2));
+            e = thumb32(first, code_half(code + offset + 2));
             e.length = 4;
         } else {
             e = thumb16(first);
