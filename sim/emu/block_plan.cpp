@@ -61,6 +61,9 @@ BlockPlan plan_block(std::vector<InstructionEffects> effects, bool conditions_co
         for (std::uint32_t i = 0; i < n; ++i) {
             if (!plan.condition_known(i)) plan.watch = true;
             uses_flags(i);
+            if (plan.effects[i].condition >= 0xE || i == plan.branch_by_destination) continue;
+            if (i < plan.entry_flags_until) plan.entry_conditions.push_back(static_cast<std::uint16_t>(i));
+            if (i >= plan.exit_flags_from) plan.exit_conditions.push_back(static_cast<std::uint16_t>(i));
         }
     }
     // Registers written from each instruction to the block's end.

@@ -31,6 +31,9 @@ struct BlockPlan {
     // instruction: whether it was taken shows in where the run goes on. None: kNoBranch.
     static constexpr std::uint32_t kNoBranch = 0xFFFFFFFFu;
     std::uint32_t branch_by_destination = kNoBranch;
+    // The conditional instructions whose cost depends on their condition, judged from the
+    // flags at the block's start and at its end (the branch above apart).
+    std::vector<std::uint16_t> entry_conditions, exit_conditions;
     bool needs_entry_flags = false;  // a judgement reads the flags at the block's start
     bool needs_exit_flags = false;   // ... at its end
     bool watch = false;              // follow this block instruction by instruction

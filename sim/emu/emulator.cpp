@@ -221,8 +221,8 @@ struct Emulator::State {
     // The conditions after the block's last flag setter, up to instruction `end`, from the
     // flags as they are now.
     void judge_exit_conditions(std::uint32_t end, std::uint32_t flags) {
-        for (std::uint32_t i = std::max(exit_conditions_from, block->plan.exit_flags_from); i < end; ++i)
-            charge_condition(i, flags);
+        for (const std::uint16_t i : block->plan.exit_conditions)
+            if (i >= exit_conditions_from && i < end) charge_condition(i, flags);
         exit_conditions_from = std::max(exit_conditions_from, end);
     }
 
@@ -325,7 +325,7 @@ struct Emulator::State {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            const std::uint32_t flags = !block->watched && block->plan.needs_exit_flags ? flags_now() : 0u;
+            const std::uint32_t flags = !block->watched && !block->plan.exit_conditions.empty() ? flags_now() : 0u;
             commit_block(true, flags, address);
         }
         Block& next = block_at(address, size);
@@ -359,8 +359,7 @@ struct Emulator::State {
         exit_conditions_from = 0;
         entry_flags = !block->watched && block->plan.needs_entry_flags ? flags_now() : 0u;
         if (!block->watched)
-            for (std::uint32_t i = 0; i < block->plan.entry_flags_until && i < block->instructions(); ++i)
-                charge_condition(i, entry_flags);
+            for (const std::uint16_t i : block->plan.entry_conditions) charge_condition(i, entry_flags);
         if (core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size))
             block_start_cycle += accelerator.fetch(address, size, sequential, lpc_flash_access_cycles());
         if (block->cost.endless) on_endless_loop(address);
