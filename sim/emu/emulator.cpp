@@ -88,13 +88,16 @@ struct Emulator::State {
     // A translated block as decoded once: its costs, how to follow it, and (in SRAM) its
     // bytes, to see the code rewritten.
     struct Block {
-        BlockCost cost;
-        BlockPlan plan;
+        // What each run of the block reads first, together.
+        std::uint32_t size = 0, count = 0, total_cycles = 0;
         bool watched = false;  // a code hook sees each of its instructions
         bool stale = false;    // an access it could not place: decoded anew, watched
         bool hooked = false;   // watched, and its hook is in place
+        bool in_ram = false;   // `ram_code` holds its bytes
+        BlockCost cost;
+        BlockPlan plan;
         std::vector<std::uint8_t> ram_code;
-        std::uint32_t instructions() const { return cost.instructions(); }
+        std::uint32_t instructions() const { return count; }
     };
     // Blocks by address, the block running now and what is known of its run: how many of
     // its instructions ran (each one, for a watched block; up to the last placed access
@@ -196,7 +199,7 @@ struct Emulator::State {
             if (next == fall_through) block_start_cycle -= block->cost.untaken_saving;
         }
         instructions += n;
-        machine.clock().advance_to(block_start_cycle + block->cost.cycles_before[n]);
+        machine.clock().advance_to(block_start_cycle + (completed ? block->total_cycles : block->cost.cycles_before[n]));
         block = nullptr;
         executed = 0;
     }
@@ -247,8 +250,7 @@ struct Emulator::State {
             }
         }
         RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
-        if (recent.address == address && recent.block->cost.size == size && !recent.block->stale &&
-            recent.block->ram_code.empty())
+        if (recent.address == address && recent.block->size == size && !recent.block->stale && !recent.block->in_ram)
             return *recent.block;
         const std::uint8_t* in_ram = ram_bytes(address, size);
         auto found = blocks.find(address);
@@ -263,6 +265,10 @@ struct Emulator::State {
         b.cost = block_cost(core, code.data(), size, MemoryTiming{fetch_wait_states(address)});
         b.plan = plan_block(instruction_effects(core, code.data(), size), core == Core::arm7tdmi);
         if (in_ram) b.ram_code = code;
+        b.in_ram = in_ram != nullptr;
+        b.size = size;
+        b.count = b.cost.instructions();
+        b.total_cycles = b.cost.total();
         b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
         ++statistics.blocks_decoded;
         if (b.watched) ++statistics.blocks_watched;
