@@ -143,8 +143,13 @@ Toggles wr_toggles() {
 std::vector<std::uint64_t> toggle_gaps(bool per_instruction) {
     EmulatedRun run(per_instruction);
     if (!run.emulator) return {};
-    const sim::emu::Outcome to_main = run.emulator->run_to("main");
-    EXPECT_TRUE(to_main.ok()) << to_main.message;
+    // The bus brought up: WR idles high.
+    EXPECT_TRUE(run.emulator->run_to("main").ok());
+    if (kBoard == sim::Board::lpc17xx) {
+        EXPECT_TRUE(run.emulator->call("Delay_init", {}).ok());
+    }
+    const sim::emu::Outcome init = run.emulator->call("LCD_Init", {});
+    EXPECT_TRUE(init.ok()) << init.message;
     const std::optional<std::uint32_t> bss_end = image().address_of("__bss_end__");
     EXPECT_TRUE(bss_end);
     const std::uint32_t at = (bss_end.value_or(0) + 0x3FFu) & ~0xFFu;
