@@ -1,11 +1,43 @@
 // Scene marks for the host runner: every delay_ms call is reported to the machine before
-// the real loop runs. Linked with -Wl,--wrap=delay_ms.
+// its pause. Linked with -Wl,--wrap=delay_ms.
+//
+// On the SAM7X the pause is a count of busy passes in globals of the timebase; the runner
+// makes them at once, leaving the clock, the pass count and the globals as the loop leaves
+// them (the emulator skips the image's loop the same way). The LPC17xx's pause polls
+// SysTick, which the host model already fast-forwards: its real loop runs.
 #include "board/host/host.h"
 
 extern "C" void __real_delay_ms(unsigned long ms);
 
+#if defined(family_AT91SAM7X)
+extern "C" {
+extern unsigned long crystal, x, y;
+}
+
+namespace {
+// crystal_delay(ms, 5000): passes of crystal / 5000 steps, at least one, y counting them.
+constexpr unsigned long kMillisecondDivisor = 5000;
+
+void batched_delay_ms(sim::Machine& m, unsigned long ms) {
+    const unsigned long outer = y + 1u > ms ? 1u : ms - y;
+    x = crystal / kMillisecondDivisor;
+    m.batch_busy_passes(std::uint64_t{outer} * x);
+    y = 0;
+}
+}  // namespace
+#endif
+
 extern "C" void __wrap_delay_ms(unsigned long ms) {
-    if (sim::Machine* m = sim::Machine::current()) m->pause(ms);
+    sim::Machine* m = sim::Machine::current();
+    if (m) m->pause(ms);
+#if defined(family_AT91SAM7X)
+    if (m) {
+        batched_delay_ms(*m, ms);
+    } else {
+        __real_delay_ms(ms);
+    }
+#else
     __real_delay_ms(ms);
-    if (sim::Machine* m = sim::Machine::current()) m->pause_ended();
+#endif
+    if (m) m->pause_ended();
 }

@@ -105,6 +105,11 @@ void Machine::busy_pass() {
     ++busy_passes_;
 }
 
+void Machine::batch_busy_passes(std::uint64_t passes) {
+    clock_.advance(passes * description_.host_costs.busy_pass);
+    busy_passes_ += passes;
+}
+
 void Machine::pause(std::uint64_t milliseconds) {
     if (milliseconds >= 100) on_scene.notify(milliseconds);
 }

@@ -46,6 +46,8 @@ public:
     // Host timebase hooks.
     void nop();
     void busy_pass();
+    // `passes` passes at once: the same clock and count as one call each.
+    void batch_busy_passes(std::uint64_t passes);
     std::uint64_t busy_passes() const { return busy_passes_; }
 
     // Observers (observers.h): subscribe with on_scene.add(...), which returns the

@@ -8,16 +8,6 @@ namespace sim::emu {
 
 namespace {
 
-std::uint32_t read32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-std::uint16_t read16(const std::uint8_t* p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 unsigned count(std::uint32_t bits) { return static_cast<unsigned>(std::popcount(bits)); }
 
@@ -227,23 +217,23 @@ BlockCost block_cost(Core core, const std::uint8_t* code, std::uint32_t size, co
     if (core == Core::arm7tdmi) {
         const unsigned fetch = 1u + code_timing.flash_wait_states;
         for (; offset + 4 <= size; offset += 4) {
-            const std::uint32_t op = read32(code + offset);
+            const std::uint32_t op = code_word(code + offset);
             const ArmCycles c = arm_cycles(op);
             total += c.fetches * fetch + c.data + c.internal;
             cost.cycles_before.push_back(total);
             cost.condition.push_back(static_cast<std::uint8_t>(op >> 28));
             cost.cycles_if_skipped.push_back(static_cast<std::uint8_t>(fetch));  // 1S [6.17]
         }
-        cost.endless = size == 4 && read32(code) == 0xEAFFFFFEu;  // b .
+        cost.endless = size == 4 && code_word(code) == 0xEAFFFFFEu;  // b .
         return cost;
     }
     ThumbCost previous;  // the instruction before, for pipelining
     bool last_conditional_branch = false;
     while (offset + 2 <= size) {
-        const std::uint16_t first = read16(code + offset);
+        const std::uint16_t first = code_half(code + offset);
         ThumbCost c;
         if (thumb_length(first) == 4 && offset + 4 <= size) {
-            c = thumb32(first, read16(code + offset + 2));
+            c = thumb32(first, code_half(code + offset + 2));
             offset += 4;
         } else {
             c = thumb16(first);
@@ -260,7 +250,7 @@ BlockCost block_cost(Core core, const std::uint8_t* code, std::uint32_t size, co
         previous = c;
     }
     if (last_conditional_branch) cost.untaken_saving = kRefill;
-    cost.endless = size == 2 && read16(code) == 0xE7FEu;  // b .
+    cost.endless = size == 2 && code_half(code) == 0xE7FEu;  // b .
     return cost;
 }
 

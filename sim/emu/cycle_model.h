@@ -54,6 +54,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace sim::emu {
@@ -118,6 +119,18 @@ private:
     bool touch(std::uint32_t line);  // true if it was buffered; it becomes the most recent
     std::array<std::uint32_t, kBuffers> lines_{kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
 };
+
+// A little-endian word and half-word of code, at any alignment.
+inline std::uint32_t code_word(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline std::uint16_t code_half(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
 
 // Length in bytes of the Thumb instruction whose first half-word is `first`.
 constexpr unsigned thumb_length(std::uint16_t first) {

@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "sim/emu/block_plan.h"
 #include "sim/emu/cycle_model.h"
 #include "sim/emu/emulated_board.h"
 
@@ -60,6 +62,8 @@ struct Debugger {
 };
 constexpr std::uint32_t kInterruptPollInstructions = 8192;
 
+void code_cb(uc_engine*, std::uint64_t address, std::uint32_t, void* user);
+
 }  // namespace
 
 struct Emulator::State {
@@ -81,17 +85,56 @@ struct Emulator::State {
     std::vector<std::uint8_t> flash, ram, extra_ram, trap_page;
     std::vector<std::unique_ptr<MmioPage>> mmio_pages;
 
-    // Blocks: cost cache, the block running now and how many of its instructions ran.
-    std::unordered_map<std::uint32_t, BlockCost> costs;
-    unsigned costs_wait_states = 0;
-    const BlockCost* block = nullptr;
+    // A translated block as decoded once: its costs, how to follow it, and (in SRAM) its
+    // bytes, to see the code rewritten.
+    struct Block {
+        // What each run of the block reads first, together.
+        std::uint32_t size = 0, count = 0, total_cycles = 0;
+        bool watched = false;  // a code hook sees each of its instructions
+        bool stale = false;    // an access it could not place: decoded anew, watched
+        bool hooked = false;   // watched, and its hook is in place
+        bool in_ram = false;   // `ram_code` holds its bytes
+        BlockCost cost;
+        BlockPlan plan;
+        std::vector<std::uint8_t> ram_code;
+        std::uint32_t instructions() const { return count; }
+    };
+    // Blocks by address, the block running now and what is known of its run: how many of
+    // its instructions ran (each one, for a watched block; up to the last placed access
+    // otherwise).
+    std::unordered_map<std::uint32_t, Block> blocks;
+    // The blocks met last, by address: most blocks run again and again.
+    struct RecentBlock {
+        std::uint32_t address = kNone;
+        Block* block = nullptr;
+    };
+    static constexpr std::size_t kRecentBlocks = 4096;
+    std::array<RecentBlock, kRecentBlocks> recent_blocks{};
+    unsigned blocks_wait_states = 0;
+    bool wait_states_may_change = true;  // a peripheral write may have set the flash timing
+    Block* block = nullptr;
     std::uint32_t block_address = kNone;
+    std::uint32_t fall_through = kNone;  // where the last block, run to its end, falls through to
     std::uint64_t block_start_cycle = 0;  // moved by the run-time corrections of the cycle model
     FlashAccelerator accelerator;         // LPC17xx
     std::uint32_t executed = 0;
+    // An unwatched block's run: the flags it started with, the first instruction that may
+    // make its next peripheral access, and the first condition after its last flag setter
+    // not yet judged.
+    std::uint32_t entry_flags = 0;
+    std::uint32_t access_cursor = 0;
+    std::uint32_t exit_conditions_from = 0;
     std::uint64_t instructions = 0;
     std::uint32_t pc = 0;
     std::uint64_t blocks_run = 0;
+    // Watching: every instruction (the per-instruction model, or a debugger), or the code
+    // hooks of single blocks, by their ranges; a block newly watched is translated again
+    // before it runs, which the run loop does when `retranslate` is set.
+    bool watch_all = false;
+    uc_hook watch_all_hook = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> watched_ranges;  // [first, last] byte
+    bool retranslate = false;
+    RunStatistics statistics;
     std::chrono::steady_clock::time_point deadline;
 
     // Addresses with an action, one flag per half-word of flash, then of SRAM (where the
@@ -136,20 +179,55 @@ struct Emulator::State {
     }
 
     // ---- virtual time ----
-    void commit_block() {
+    // `completed`: the block ran to its end and the block at `next` begins (`flags`: those it
+    // left, if its plan needs them). Otherwise it ran up to `executed`.
+    void commit_block(bool completed = false, std::uint32_t flags = 0, std::uint32_t next = kNone) {
+        fall_through = kNone;
         if (!block) return;
-        const std::uint32_t n = std::min(executed, block->instructions());
+        std::uint32_t n = std::min(executed, block->instructions());
+        if (completed) {
+            n = block->instructions();
+            fall_through = block_address + block->cost.size;
+            if (!block->watched) {
+                judge_exit_conditions(n, flags);
+                const std::uint32_t branch = block->plan.branch_by_destination;
+                if (branch != BlockPlan::kNoBranch && next == fall_through) {
+                    const BlockCost& c = block->cost;
+                    block_start_cycle -= c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
+                }
+            }
+            // A conditional branch that ended the block was charged as taken.
+            if (next == fall_through) block_start_cycle -= block->cost.untaken_saving;
+        }
         instructions += n;
-        machine.clock().advance_to(block_start_cycle + block->cycles_before[n]);
+        machine.clock().advance_to(block_start_cycle + (completed ? block->total_cycles : block->cost.cycles_before[n]));
         block = nullptr;
         executed = 0;
     }
 
-    // The clock at the instruction running now.
+    // The clock at the instruction running now (`executed` - 1).
     void sync_clock() {
         if (!block || executed == 0) return;
         const std::uint32_t i = std::min(executed - 1, block->instructions());
-        machine.clock().advance_to(block_start_cycle + block->cycles_before[i]);
+        machine.clock().advance_to(block_start_cycle + block->cost.cycles_before[i]);
+    }
+
+    std::uint32_t flags_now() const { return reg(core == Core::cortex_m3 ? UC_ARM_REG_XPSR : UC_ARM_REG_CPSR); }
+
+    // An ARM instruction whose condition fails costs one fetch only [ARM7 6.17].
+    void charge_condition(std::uint32_t i, std::uint32_t flags) {
+        if (i == block->plan.branch_by_destination && !block->watched) return;  // judged at the block's end
+        const BlockCost& c = block->cost;
+        if (core != Core::arm7tdmi || c.condition[i] >= 0xE || condition_passed(c.condition[i], flags)) return;
+        block_start_cycle -= c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i];
+    }
+
+    // The conditions after the block's last flag setter, up to instruction `end`, from the
+    // flags as they are now.
+    void judge_exit_conditions(std::uint32_t end, std::uint32_t flags) {
+        for (const std::uint16_t i : block->plan.exit_conditions)
+            if (i >= exit_conditions_from && i < end) charge_condition(i, flags);
+        exit_conditions_from = std::max(exit_conditions_from, end);
     }
 
     unsigned fetch_wait_states(std::uint32_t address) const {
@@ -162,11 +240,112 @@ struct Emulator::State {
         return address >= base && address - base < size;
     }
 
+    // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
+    Block& block_at(std::uint32_t address, std::uint32_t size) {
+        if (wait_states_may_change) {
+            wait_states_may_change = false;
+            const unsigned flash_ws = machine.mcu().flash_wait_states();
+            if (flash_ws != blocks_wait_states) {
+                forget_all_blocks();  // the flash timing changed: every flash block costs anew
+                blocks_wait_states = flash_ws;
+            }
+        }
+        RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
+        if (recent.address == address && recent.block->size == size && !recent.block->stale && !recent.block->in_ram)
+            return *recent.block;
+        const std::uint8_t* in_ram = ram_bytes(address, size);
+        auto found = blocks.find(address);
+        if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
+            (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0)) {
+            recent = {address, &found->second};
+            return found->second;
+        }
+        std::vector<std::uint8_t> code(size);
+        if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
+        Block b;
+        b.cost = block_cost(core, code.data(), size, MemoryTiming{fetch_wait_states(address)});
+        b.plan = plan_block(instruction_effects(core, code.data(), size), core == Core::arm7tdmi);
+        if (in_ram) b.ram_code = code;
+        b.in_ram = in_ram != nullptr;
+        b.size = size;
+        b.count = b.cost.instructions();
+        b.total_cycles = b.cost.total();
+        b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
+        ++statistics.blocks_decoded;
+        if (b.watched) ++statistics.blocks_watched;
+        Block& stored = blocks.insert_or_assign(address, std::move(b)).first->second;
+        recent = {address, &stored};
+        return stored;
+    }
+
+    void forget_all_blocks() {
+        blocks.clear();
+        recent_blocks.fill(RecentBlock{});
+    }
+
+    const std::uint8_t* ram_bytes(std::uint32_t address, std::uint32_t size) const {
+        if (in(address, map.ram_base, map.ram_size) && size <= map.ram_base + map.ram_size - address)
+            return &ram[address - map.ram_base];
+        if (map.extra_ram_size != 0 && in(address, map.extra_ram_base, map.extra_ram_size) &&
+            size <= map.extra_ram_base + map.extra_ram_size - address)
+            return &extra_ram[address - map.extra_ram_base];
+        return nullptr;
+    }
+
+    bool has_action(std::uint32_t address, const BlockPlan& plan) const {
+        for (const InstructionEffects& e : plan.effects)
+            if (action_at(address + e.offset) != Action::none) return true;
+        return plan.effects.empty() && action_at(address) != Action::none;
+    }
+
+    bool overlaps_watched(std::uint32_t address, std::uint32_t size) const {
+        const std::uint32_t last = address + std::max(size, 1u) - 1u;
+        for (const auto& [first, end] : watched_ranges)
+            if (address <= end && first <= last) return true;
+        return false;
+    }
+
+    bool covered_by_watch(std::uint32_t address, std::uint32_t size) const {
+        const std::uint32_t last = address + std::max(size, 1u) - 1u;
+        for (const auto& [first, end] : watched_ranges)
+            if (first <= address && last <= end) return true;
+        return false;
+    }
+
+    // A code hook on the block, which Unicorn translated without one: its translation is
+    // dropped and the run goes on from the block's start, translating it anew.
+    bool watch_block(std::uint32_t address, std::uint32_t size) {
+        const std::uint32_t last = address + std::max(size, 1u) - 1u;
+        uc_hook hook = 0;
+        if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(code_cb), this, address, last) !=
+            UC_ERR_OK) {
+            fault("cannot watch the block at " + hex(address));
+            return false;
+        }
+        watched_ranges.emplace_back(address, last);
+        uc_ctl_remove_cache(uc, address, std::uint64_t{last} + 1u);
+        return true;
+    }
+
     void on_block(std::uint32_t address, std::uint32_t size) {
-        // A conditional branch that ended the last block was charged as taken.
-        const bool sequential = block && address == block_address + block->size;
-        if (block && sequential && executed >= block->instructions()) block_start_cycle -= block->untaken_saving;
-        commit_block();
+        if (block) {
+            // The last block ran to its end: a run that stops inside one commits it there.
+            // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
+            // so a watched block may end on one that was never seen.)
+            const std::uint32_t flags = !block->watched && !block->plan.exit_conditions.empty() ? flags_now() : 0u;
+            commit_block(true, flags, address);
+        }
+        Block& next = block_at(address, size);
+        if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
+            // Nothing of this block has run: the run stops before it and starts it again.
+            if (watch_block(address, size)) {
+                retranslate = true;
+                uc_emu_stop(uc);
+            }
+            return;
+        }
+        const bool sequential = address == fall_through;
+        fall_through = kNone;
         if (instructions >= options.instruction_limit) {
             stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
                                            image.describe(address));
@@ -178,25 +357,119 @@ struct Emulator::State {
                                            " s of wall-clock time (the limit) at " + image.describe(address));
             return;
         }
-        const unsigned wait_states = fetch_wait_states(address);
-        const unsigned flash_ws = machine.mcu().flash_wait_states();
-        if (flash_ws != costs_wait_states) {
-            costs.clear();  // the flash timing changed: every flash block costs anew
-            costs_wait_states = flash_ws;
-        }
-        auto found = costs.find(address);
-        if (found == costs.end()) {
-            std::vector<std::uint8_t> code(size);
-            if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
-            found = costs.emplace(address, block_cost(core, code.data(), size, MemoryTiming{wait_states})).first;
-        }
-        block = &found->second;
+        block = &next;
         block_address = address;
         block_start_cycle = machine.clock().cycles();
         executed = 0;
+        pc = address;
+        access_cursor = 0;
+        exit_conditions_from = 0;
+        entry_flags = !block->watched && block->plan.needs_entry_flags ? flags_now() : 0u;
+        if (!block->watched)
+            for (const std::uint16_t i : block->plan.entry_conditions) charge_condition(i, entry_flags);
         if (core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size))
             block_start_cycle += accelerator.fetch(address, size, sequential, lpc_flash_access_cycles());
-        if (block->endless) on_endless_loop(address);
+        if (block->cost.endless) on_endless_loop(address);
+    }
+
+    // The instruction of the unwatched block running now that makes a data access of
+    // `size` bytes at `address`; it becomes the current one (pc, executed). False if no
+    // instruction of the block can be shown to make it: the block is watched from its next
+    // run on, and the access is placed at the last instruction that could make it.
+    // `peripheral`: the access reached a peripheral; otherwise it faulted, and any
+    // instruction with a data access may have made it.
+    bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
+        if (!block || block->watched) return true;
+        const BlockPlan& plan = block->plan;
+        std::optional<std::uint32_t> flags;  // read once, if needed
+        std::optional<std::uint32_t> fallback;
+        std::uint32_t found = kNone;
+        for (std::uint32_t j = access_cursor; j < plan.instructions() && found == kNone; ++j) {
+            const InstructionEffects& e = plan.effects[j];
+            if (e.access.kind == DataAccess::Kind::none || !could_make(e.access, load, size)) continue;
+            if (peripheral && !may_reach_peripheral(e.access)) continue;
+            fallback = j;
+            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) found = j;
+        }
+        const bool placed = found != kNone;
+        if (!placed && peripheral) {
+            ++statistics.unplaced_accesses;
+            found = fallback.value_or(plan.instructions() ? plan.instructions() - 1u : 0u);
+            watch_block(block_address, block->cost.size);
+            block->stale = true;
+        }
+        if (found >= plan.instructions()) return placed;
+        // The conditions between the last flag setter and this instruction held or failed
+        // by the flags as they are now; this one held, as it made the access.
+        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from) {
+            if (!flags) flags = flags_now();
+            judge_exit_conditions(found, *flags);
+        }
+        exit_conditions_from = std::max(exit_conditions_from, found + 1);
+        access_cursor = plan.effects[found].access.count > 1 ? found : found + 1;
+        executed = found + 1;
+        pc = block_address + plan.effects[found].offset;
+        return placed;
+    }
+
+    // The index in the running block of the instruction at `address`.
+    std::uint32_t instruction_index(std::uint32_t address) const {
+        const std::vector<InstructionEffects>& e = block->plan.effects;
+        const std::uint32_t offset = address - block_address;
+        if (core == Core::arm7tdmi) return offset / 4u;
+        std::uint32_t lo = 0, hi = static_cast<std::uint32_t>(e.size());
+        while (lo + 1 < hi) {
+            const std::uint32_t mid = (lo + hi) / 2;
+            if (e[mid].offset <= offset) lo = mid; else hi = mid;
+        }
+        return lo;
+    }
+
+    // The unwatched block's last instruction is the current one: it ran to its end.
+    void place_block_end() {
+        if (!block || block->watched || block->instructions() == 0) return;
+        executed = block->instructions();
+        pc = block_address + block->plan.effects.back().offset;
+    }
+
+    // The unwatched block's instruction at `address` is the current one.
+    void place_instruction(std::uint32_t address) {
+        if (!block || block->watched) return;
+        for (std::uint32_t i = 0; i < block->plan.instructions(); ++i) {
+            if (block_address + block->plan.effects[i].offset != address) continue;
+            executed = i + 1;
+            pc = address;
+        }
+    }
+
+    // Whether instruction `j` (its address registers unchanged since it ran) is the one
+    // making the access at `address`.
+    bool judged_to_make(const InstructionEffects& e, std::uint32_t j, std::uint32_t address,
+                        std::optional<std::uint32_t>& flags) {
+        if (e.condition < 0xE) {
+            std::uint32_t at_j = entry_flags;
+            if (j >= block->plan.entry_flags_until) {
+                if (!flags) flags = flags_now();
+                at_j = *flags;
+            }
+            if (!condition_passed(e.condition, at_j)) return false;
+        }
+        const DataAccess& a = e.access;
+        const std::uint32_t base = reg(arm_register(a.base));
+        std::uint32_t step = static_cast<std::uint32_t>(a.offset);
+        if (a.index >= 0) step = reg(arm_register(a.index)) << a.shift;
+        std::uint32_t lowest = base;
+        if (a.indexed) lowest = a.subtract ? base - step : base + step;
+        const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
+        return address - lowest < span;
+    }
+
+    static int arm_register(int index) {
+        static constexpr int kRegisters[16] = {UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                                               UC_ARM_REG_R4,  UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                                               UC_ARM_REG_R8,  UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                               UC_ARM_REG_R12, UC_ARM_REG_SP,  UC_ARM_REG_LR,  UC_ARM_REG_PC};
+        return kRegisters[index & 0xF];
     }
 
     // A branch to itself: the end of the demo inside the image's idle function, a hang
@@ -218,13 +491,12 @@ struct Emulator::State {
         }
     }
 
-    // An ARM instruction whose condition fails costs one fetch only.
+    // A watched ARM instruction whose condition fails costs one fetch only.
     void skip_if_condition_fails() {
-        if (!block || executed > block->instructions()) return;
+        if (!block || executed == 0 || executed > block->instructions()) return;
         const std::uint32_t i = executed - 1;
-        if (block->condition[i] >= 0xE) return;
-        if (condition_passed(block->condition[i], reg(UC_ARM_REG_CPSR))) return;
-        block_start_cycle -= block->cycles_before[i + 1] - block->cycles_before[i] - block->cycles_if_skipped[i];
+        if (block->cost.condition[i] >= 0xE) return;
+        charge_condition(i, reg(UC_ARM_REG_CPSR));
     }
 
     unsigned lpc_flash_access_cycles() const {
@@ -244,6 +516,33 @@ struct Emulator::State {
 
     void charge_peripheral_access() {
         if (block) block_start_cycle += data_access_extra(core, Region::peripheral, MemoryTiming{});
+    }
+
+    // Every instruction watched from now on: the blocks decoded so far are decoded, and
+    // translated, anew.
+    bool start_watching_all() {
+        if (uc_hook_add(uc, &watch_all_hook, UC_HOOK_CODE, reinterpret_cast<void*>(code_cb), this, 1, 0) != UC_ERR_OK)
+            return false;
+        watch_all = true;
+        forget_all_blocks();
+        uc_ctl_flush_tlb(uc);  // Unicorn 2.0.1: drops every translated block
+        return true;
+    }
+
+    // A new action at `address`: the blocks holding it, at either of its addresses, are
+    // decoded and translated anew.
+    void forget_blocks_at(std::uint32_t address) {
+        const std::uint32_t a = canonical(address);
+        std::vector<std::uint32_t> seen_at{a};
+        if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
+            seen_at.push_back(a - map.flash_base + map.flash_mirror);
+        for (const std::uint32_t at : seen_at) {
+            recent_blocks.fill(RecentBlock{});
+            std::erase_if(blocks, [at](const auto& entry) {
+                return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
+            });
+            uc_ctl_remove_cache(uc, at, std::uint64_t{at} + 4u);
+        }
     }
 
     // ---- special addresses ----
@@ -280,8 +579,17 @@ struct Emulator::State {
     }
 
     void on_code(std::uint32_t address) {
+        if (block && !block->watched) return;  // an unwatched block next to a watched range
         pc = address;
-        ++executed;
+        // By position, not by count: Unicorn skips the hook of a Thumb instruction whose IT
+        // condition fails, which the cycle model counts as run.
+        if (block) {
+            const std::uint32_t index = instruction_index(address);
+            if (executed == index + 1) return;  // a second hook over the same range
+            executed = index + 1;
+        } else {
+            ++executed;
+        }
         if (debugger && debug_instruction(address)) return;
         if (core == Core::arm7tdmi) skip_if_condition_fails();
         if (address == skip_once) {
@@ -420,6 +728,8 @@ struct Emulator::State {
 
     // ---- peripherals ----
     std::uint64_t mmio_read(std::uint32_t address, unsigned size) {
+        ++statistics.peripheral_accesses;
+        place_access(address, size, true);
         sync_clock();
         std::uint32_t value = 0;
         if (machine.read(address, size, value) != mcu::Access::ok) {
@@ -432,6 +742,9 @@ struct Emulator::State {
     }
 
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
+        wait_states_may_change = true;
+        ++statistics.peripheral_accesses;
+        place_access(address, size, false);
         sync_clock();
         timing.set_pc(pc);
         if (machine.write(address, size, value) != mcu::Access::ok)
@@ -445,8 +758,11 @@ struct Emulator::State {
         stopped = false;
         outcome = Outcome{};
         deadline = std::chrono::steady_clock::now() + options.wall_clock_limit;
-        const std::uint32_t start = pc_for_start();
-        const uc_err err = uc_emu_start(uc, start, 0xFFFFFFFFull, 0, 0);
+        uc_err err = UC_ERR_OK;
+        do {
+            retranslate = false;
+            err = uc_emu_start(uc, pc_for_start(), 0xFFFFFFFFull, 0, 0);
+        } while (retranslate && !stopped && err == UC_ERR_OK);
         commit_block();
         if (!stopped) {
             outcome.kind = Outcome::Kind::fault;
@@ -526,6 +842,12 @@ struct Emulator::State {
 
     DebugStop debug_run(bool step, const std::function<bool()>* interrupt_requested) {
         if (!debugger) debugger = std::make_unique<Debugger>();
+        if (!watch_all && !start_watching_all()) {
+            DebugStop failed;
+            failed.why = DebugStop::Why::fault;
+            failed.message = "cannot install the emulator's code hook";
+            return failed;
+        }
         Debugger& d = *debugger;
         d.stepping = step;
         d.step_started = false;
@@ -607,8 +929,11 @@ bool invalid_cb(uc_engine*, uc_mem_type type, std::uint64_t address, int size, s
         message += ", value " + hex(static_cast<std::uint32_t>(value));
     message += ")";
     if (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT) {
+        s->place_block_end();
         s->stop(Outcome::Kind::fault, message + ", coming from " + s->image.describe(s->pc));
     } else {
+        const bool load = type == UC_MEM_READ_UNMAPPED || type == UC_MEM_READ_PROT;
+        s->place_access(static_cast<std::uint32_t>(address), static_cast<unsigned>(size), load, false);
         s->fault(message);
     }
     return false;
@@ -619,8 +944,11 @@ void watch_cb(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std
                                                            static_cast<unsigned>(size));
 }
 
-void interrupt_cb(uc_engine*, std::uint32_t number, void* user) {
+void interrupt_cb(uc_engine* uc, std::uint32_t number, void* user) {
     auto* s = static_cast<Emulator::State*>(user);
+    std::uint32_t pc = 0;
+    uc_reg_read(uc, UC_ARM_REG_PC, &pc);
+    s->place_instruction(pc);
     s->fault("CPU exception " + std::to_string(number) + " (undefined instruction, breakpoint or supervisor call)");
 }
 
@@ -821,7 +1149,6 @@ bool Emulator::State::install_hooks(std::string& error) {
     };
     const Hook hooks[] = {
         {UC_HOOK_BLOCK, reinterpret_cast<void*>(block_cb)},
-        {UC_HOOK_CODE, reinterpret_cast<void*>(code_cb)},
         {UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(invalid_cb)},
         {UC_HOOK_INTR, reinterpret_cast<void*>(interrupt_cb)},
     };
@@ -842,6 +1169,10 @@ bool Emulator::State::install_hooks(std::string& error) {
             error = "cannot install the emulator's flash read hook";
             return false;
         }
+    }
+    if (options.per_instruction_model && !start_watching_all()) {
+        error = "cannot install the emulator's code hook";
+        return false;
     }
     timing_check = machine.on_bus.add([this](const panel::BusPins& pins, std::uint64_t cycle) { timing.on_pins(pins, cycle); });
     return true;
@@ -904,6 +1235,7 @@ Outcome Emulator::run_to(const std::string& symbol) {
     if (!address) return Outcome{Outcome::Kind::fault, "the image has no symbol " + symbol};
     s.stop_address = s.canonical(*address);
     s.mark(*address, s.action_at(*address) == Action::none ? Action::stop_symbol : s.action_at(*address));
+    s.forget_blocks_at(*address);
     Outcome result = s.run();
     s.stop_address = kNone;
     return result;
@@ -954,6 +1286,7 @@ Outcome Emulator::call_at(std::uint32_t address, std::initializer_list<std::uint
 
 std::uint64_t Emulator::instructions() const { return state_->instructions; }
 std::uint64_t Emulator::cycles() const { return state_->machine.clock().cycles(); }
+RunStatistics Emulator::statistics() const { return state_->statistics; }
 std::uint32_t Emulator::pc() const { return state_->pc; }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {
@@ -1024,13 +1357,14 @@ std::size_t Emulator::debug_write(std::uint32_t address, const std::uint8_t* byt
             if (uc_mem_write(s.uc, a, &bytes[i], 1) != UC_ERR_OK) return i;
             // Code may change: in flash, or in SRAM where the start-up copied it.
             const std::uint32_t c = s.canonical(a);
-            if (State::in(c, s.map.flash_base, s.map.flash_size) || State::in(c, s.map.ram_base, s.map.ram_size)) s.costs.clear();
+            if (State::in(c, s.map.flash_base, s.map.flash_size) || State::in(c, s.map.ram_base, s.map.ram_size)) s.forget_all_blocks();
             ++i;
         } else if (s.in_peripheral(a)) {
             // The widest aligned access that fits, as the CPU would make it.
             unsigned size = (a % 4 == 0 && length - i >= 4) ? 4 : (a % 2 == 0 && length - i >= 2) ? 2 : 1;
             std::uint32_t value = 0;
             for (unsigned b = 0; b < size; ++b) value |= std::uint32_t{bytes[i + b]} << (8 * b);
+            s.wait_states_may_change = true;
             if (s.machine.write(a, size, value) != mcu::Access::ok) return i;
             i += size;
         } else {

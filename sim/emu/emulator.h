@@ -6,10 +6,15 @@
 // mapped in whole 4 KB pages. One more page, at
 // kReturnTrap, holds nothing: a function called by call() returns there.
 //
-// Virtual time: every instruction is seen by a code hook (Unicorn 2.0.1 reports the start
-// of the block as the PC inside memory callbacks, so the hook keeps the exact PC and the
-// position in the block); cycles come per block from the cycle model (cycle_model.h). The
-// machine's clock is brought up to date at each block and before each peripheral access.
+// Virtual time: cycles come per translated block from the cycle model (cycle_model.h),
+// counted by a block hook. Unicorn 2.0.1 reports the start of the block as the PC inside
+// memory callbacks, so a peripheral access is placed at its instruction from the block's
+// decoded instructions and the registers at the access, and a condition's outcome from
+// the flags at the block's edges (block_plan.h); a block where that cannot be shown
+// exactly is watched by a code hook on its instructions alone. The machine's clock is
+// brought up to date at each block and before each peripheral access, at the cycle the
+// accessing instruction starts: the same figures as watching every instruction
+// (Options::per_instruction_model), which a debugger does too.
 #pragma once
 
 #include <chrono>
@@ -34,6 +39,17 @@ struct Options {
     // kind of machine; tests set their own, near what they expect.
     std::uint64_t instruction_limit = 2'000'000'000ull;
     std::chrono::seconds wall_clock_limit{600};
+    // Watch every instruction with a code hook: the reference the per-block model is held
+    // to, several times slower.
+    bool per_instruction_model = false;
+};
+
+// How the run was followed.
+struct RunStatistics {
+    std::uint64_t blocks_decoded = 0;     // translated blocks decoded (again, if their code changed)
+    std::uint64_t blocks_watched = 0;     // of those, the ones watched instruction by instruction
+    std::uint64_t unplaced_accesses = 0;  // peripheral accesses no instruction could be shown to make
+    std::uint64_t peripheral_accesses = 0;
 };
 
 struct Outcome {
@@ -91,6 +107,7 @@ public:
 
     std::uint64_t instructions() const;
     std::uint64_t cycles() const;
+    RunStatistics statistics() const;
     std::uint32_t pc() const;
     std::optional<std::uint32_t> read_u32(std::uint32_t address) const;
     std::optional<std::uint32_t> read_symbol_u32(const std::string& symbol) const;

@@ -235,6 +235,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     sim::output::SceneRecorder recorder(machine);
     sim::emu::Options options;
     options.real_delays = o.real_delays;
+    options.per_instruction_model = o.per_instruction_model;
     options.passes = o.passes;
     options.instruction_limit = o.max_instructions;
     options.wall_clock_limit = std::chrono::seconds(o.max_seconds);
@@ -412,6 +413,8 @@ tft32::RegisterCommand registration{
          tft32::add_controller_option(sub, o->controller, tft32::ControllerUse::any);
          sub.add_option("--out", o->out, "output folder (scenes go to OUT/<board>/)")->capture_default_str();
          sub.add_flag("--real-delays", o->real_delays, "run delay_ms's loops instead of fast-forwarding them");
+         sub.add_flag("--per-instruction-model", o->per_instruction_model,
+                      "watch every instruction (the reference the per-block cycle count is held to; slower)");
          sub.add_option("--passes", o->passes, "showcase passes to run (LPC17xx only)")
              ->capture_default_str()
              ->check(CLI::Range(1, 1000));

@@ -14,6 +14,7 @@ struct EmulatedDemo {
     std::string controller = "9325";
     std::string out = "out";
     bool real_delays = false;
+    bool per_instruction_model = false;
     int passes = 1;
     std::string trace;
     std::string trace_from, trace_to, trace_scenes;  // the trace window (empty: the whole run)

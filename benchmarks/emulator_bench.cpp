@@ -1,0 +1,105 @@
+// The emulator running a board's real image: emulated instructions per second of host
+// time, and host time per peripheral access, under the per-block model (argument 0) and
+// the per-instruction one (argument 1). These measure the emulator, not the board.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "sim/board/boards.h"
+#include "sim/emu/elf_image.h"
+#include "sim/emu/emulator.h"
+
+namespace {
+
+const sim::emu::ElfImage& image() {
+    static const sim::emu::ElfImage loaded = [] {
+        std::string error;
+        std::optional<sim::emu::ElfImage> i = sim::emu::ElfImage::load(TFT32_EMU_IMAGE, error);
+        if (!i) throw std::runtime_error(error + " (build the images first: make images)");
+        return std::move(*i);
+    }();
+    return loaded;
+}
+
+sim::Board board() {
+    sim::Board b = sim::Board::sam7x;
+    sim::parse_board(TFT32_EMU_BOARD, b);
+    return b;
+}
+
+// Before the first delay or drawing call: the LPC17xx's timebase.
+sim::emu::Outcome start_up(sim::emu::Emulator& emulator) {
+    sim::emu::Outcome outcome = emulator.run_to("main");
+    if (outcome.ok() && board() == sim::Board::lpc17xx) outcome = emulator.call("Delay_init", {});
+    return outcome;
+}
+
+// A machine and the emulator on it.
+struct Emulated {
+    explicit Emulated(bool per_instruction, bool real_delays = false) : machine(board(), ili9325()) {
+        sim::emu::Options options;
+        options.per_instruction_model = per_instruction;
+        options.real_delays = real_delays;
+        options.instruction_limit = ~0ull;
+        std::string error;
+        emulator = sim::emu::Emulator::create(machine, image(), options, error);
+        if (!emulator) throw std::runtime_error(error);
+    }
+    static sim::panel::ControllerChoice ili9325() {
+        sim::panel::ControllerChoice choice;
+        sim::panel::ControllerChoice::parse("9325", choice);
+        return choice;
+    }
+    sim::Machine machine;
+    std::unique_ptr<sim::emu::Emulator> emulator;
+};
+
+void check(benchmark::State& state, const sim::emu::Outcome& outcome) {
+    if (!outcome.ok()) state.SkipWithError(outcome.message.c_str());
+}
+
+// Plain code: delay_ms(100)'s loop run for real.
+void delay_loop(benchmark::State& state) {
+    Emulated e(state.range(0) != 0, true);
+    check(state, start_up(*e.emulator));
+    const std::uint64_t before = e.emulator->instructions();
+    for (auto _ : state) check(state, e.emulator->call("delay_ms", {100}));
+    state.counters["instructions"] =
+        benchmark::Counter(double(e.emulator->instructions() - before), benchmark::Counter::kIsRate);
+}
+BENCHMARK(delay_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The clear loop: host time a peripheral access (the inverse of the rate shown).
+void clear_loop(benchmark::State& state) {
+    Emulated e(state.range(0) != 0);
+    check(state, start_up(*e.emulator));
+    check(state, e.emulator->call("LCD_Init", {}));
+    const std::uint64_t before = e.emulator->statistics().peripheral_accesses;
+    const std::uint64_t instructions = e.emulator->instructions();
+    for (auto _ : state) check(state, e.emulator->call("LCD_Clear", {0x1234}));
+    const double accesses = double(e.emulator->statistics().peripheral_accesses - before);
+    state.counters["accesses"] = benchmark::Counter(accesses, benchmark::Counter::kIsRate);
+    state.counters["ns_per_access"] =
+        benchmark::Counter(accesses, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["instructions"] =
+        benchmark::Counter(double(e.emulator->instructions() - instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(clear_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole showcase, delays fast-forwarded.
+void showcase(benchmark::State& state) {
+    std::uint64_t instructions = 0;
+    for (auto _ : state) {
+        Emulated e(state.range(0) != 0);
+        check(state, e.emulator->run_demo());
+        instructions += e.emulator->instructions();
+    }
+    state.counters["instructions"] = benchmark::Counter(double(instructions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(showcase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
