@@ -1,5 +1,9 @@
 // Scene marks for the host runner: every delay_ms call is reported to the machine before
-// its pause. Linked with -Wl,--wrap=delay_ms.
+// its pause. Linked with -Wl,--wrap=delay_ms,--wrap=delay,--wrap=wait_delay.
+//
+// The count-down loops of the bring-up (delay, wait_delay) are made at once too: the same
+// pass count and clock as their loops, without a call into the machine per pass, which was
+// most of a host run's time.
 //
 // On the SAM7X the pause is a count of busy passes in globals of the timebase; the runner
 // makes them at once, leaving the clock, the pass count and the globals as the loop leaves
@@ -7,7 +11,11 @@
 // SysTick, which the host model already fast-forwards: its real loop runs.
 #include "board/host/host.h"
 
-extern "C" void __real_delay_ms(unsigned long ms);
+extern "C" {
+void __real_delay_ms(unsigned long ms);
+void __real_delay(int cnt);
+void __real_wait_delay(int count);
+}
 
 #if defined(family_AT91SAM7X)
 extern "C" {
@@ -40,4 +48,17 @@ extern "C" void __wrap_delay_ms(unsigned long ms) {
     __real_delay_ms(ms);
 #endif
     if (m) m->pause_ended();
+}
+
+extern "C" void __wrap_delay(int cnt) {
+    sim::Machine* m = sim::Machine::current();
+    if (!m) return __real_delay(cnt);
+    // As the loop counts: the shift in unsigned 32-bit arithmetic.
+    m->batch_busy_passes(static_cast<std::uint32_t>(cnt) << DELAY_2N);
+}
+
+extern "C" void __wrap_wait_delay(int count) {
+    sim::Machine* m = sim::Machine::current();
+    if (!m) return __real_wait_delay(count);
+    if (count > 0) m->batch_busy_passes(static_cast<std::uint64_t>(count));
 }

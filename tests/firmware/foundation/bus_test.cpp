@@ -136,6 +136,37 @@ TEST_F(Timebase, CountDownLoopsMakeTheirPassCounts) {
     }
 }
 
+// The host makes the count-down pauses at once; the firmware's own loops (run here through
+// their real names) must give the same passes and the same clock.
+extern "C" {
+void __real_delay(int cnt);
+void __real_wait_delay(int count);
+}
+
+TEST_F(Timebase, PausesMadeAtOnceMatchTheFirmwaresLoops) {
+    struct Case {
+        const char* call;
+        std::function<void()> batched;
+        std::function<void()> looped;
+    };
+    const Case cases[] = {
+        {"delay(3)", [] { delay(3); }, [] { __real_delay(3); }},
+        {"delay(0)", [] { delay(0); }, [] { __real_delay(0); }},
+        {"wait_delay(37)", [] { wait_delay(37); }, [] { __real_wait_delay(37); }},
+        {"wait_delay(-4)", [] { wait_delay(-4); }, [] { __real_wait_delay(-4); }},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t passes = machine().busy_passes();
+        const std::uint64_t cycles = machine().clock().cycles();
+        c.batched();
+        const std::uint64_t batched_passes = machine().busy_passes() - passes;
+        const std::uint64_t batched_cycles = machine().clock().cycles() - cycles;
+        c.looped();
+        EXPECT_EQ(machine().busy_passes() - passes - batched_passes, batched_passes) << c.call;
+        EXPECT_EQ(machine().clock().cycles() - cycles - batched_cycles, batched_cycles) << c.call;
+    }
+}
+
 #if defined(family_AT91SAM7X)
 TEST_F(Timebase, MillisecondDelayLeavesItsCountersAsTheLoopDoes) {
     delay_ms(2);
