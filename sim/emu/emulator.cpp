@@ -15,6 +15,17 @@
 #include "sim/emu/cycle_model.h"
 #include "sim/emu/emulated_board.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer, in every sanitized program that links the emulator (tests run by any ctest
+// call, tft32 emu by hand): one leak inside a library we do not build, narrowed to the one
+// function that allocates it; our own code stays checked. Unicorn 2.0.1 (Debian libunicorn2):
+// when a store hits a guest page that holds translated code, tb_invalidate_phys_page_fast
+// builds a bitmap of the page's code (calloc) and keeps it with the page; uc_close does not
+// free it. The SAM7X image runs code from SRAM (.ramfunc) on the pages of its stacks and
+// data, so every run of it leaves one such bitmap.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast_arm\n"; }
+#endif
+
 namespace sim::emu {
 
 namespace {

@@ -210,36 +210,34 @@ std::unique_ptr<sim::emu::Emulator> emulator_for(sim::Machine& machine, const si
     return emulator;
 }
 
-// The three start-up colours and the title are the first four scenes on both boards; the
-// first call of the circle comes right after the title.
-constexpr std::size_t kStartUpAndTitleScenes = 4;
+// The recorded runs. The three start-up colours and the title are the first four scenes on
+// both boards; the first call of the circle comes right after the title. The tour was
+// recorded with its first fifteen scenes, before the Unicode groups joined it at the end;
+// those groups are held to the host build by the tour test instead.
+struct RecordedRun {
+    const char* name;              // the recording: tests/golden/bus/<board>-<name>.events.gz
+    const char* image;
+    std::size_t scenes;            // scene marks recorded
+    const char* stop_at;           // where the run ends; nullptr: the image's own end
+};
+constexpr RecordedRun kRecordedRuns[] = {
+    {"startup-title", TFT32_EMU_IMAGE, 4, "tftlcd_draw_circle"},
+    {"tour", TFT32_TOUR_IMAGE, 15, nullptr},
+};
 
-TEST(BusSequence, StartUpAndTitleAsRecorded) {
-    const sim::emu::ElfImage image = load(TFT32_EMU_IMAGE);
-    sim::Machine machine(kBoard, ili9325());
-    const std::unique_ptr<sim::emu::Emulator> emulator = emulator_for(machine, image);
-    const SequenceRecorder recorder(machine, kStartUpAndTitleScenes);
-    const sim::emu::Outcome outcome = emulator->run_to("tftlcd_draw_circle");
-    ASSERT_TRUE(outcome.ok()) << outcome.message;
-    ASSERT_EQ(recorder.sequence().scene_starts.size(), kStartUpAndTitleScenes + 1) << "scene marks before the circle";
-    expect_recorded_sequence(recorder.sequence(), "startup-title");
-    emu_checks::expect_no_bus_timing_violations(*emulator);
-}
-
-// The tour was recorded with its first fifteen scenes, before the Unicode groups joined it at
-// the end; those groups are held to the host build by the tour test instead.
-constexpr std::size_t kRecordedTourScenes = 15;
-
-TEST(BusSequence, TourAsRecorded) {
-    const sim::emu::ElfImage image = load(TFT32_TOUR_IMAGE);
-    sim::Machine machine(kBoard, ili9325());
-    const std::unique_ptr<sim::emu::Emulator> emulator = emulator_for(machine, image);
-    const SequenceRecorder recorder(machine, kRecordedTourScenes);
-    const sim::emu::Outcome outcome = emulator->run_demo();
-    ASSERT_TRUE(outcome.ok()) << outcome.message;
-    ASSERT_GT(recorder.sequence().scene_starts.size(), kRecordedTourScenes) << "scene marks in the tour";
-    expect_recorded_sequence(recorder.sequence(), "tour");
-    emu_checks::expect_no_bus_timing_violations(*emulator);
+TEST(BusSequence, EveryRecordedRunAsRecorded) {
+    for (const RecordedRun& run : kRecordedRuns) {
+        SCOPED_TRACE(run.name);
+        const sim::emu::ElfImage image = load(run.image);
+        sim::Machine machine(kBoard, ili9325());
+        const std::unique_ptr<sim::emu::Emulator> emulator = emulator_for(machine, image);
+        const SequenceRecorder recorder(machine, run.scenes);
+        const sim::emu::Outcome outcome = run.stop_at ? emulator->run_to(run.stop_at) : emulator->run_demo();
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        ASSERT_EQ(recorder.sequence().scene_starts.size(), run.scenes + 1) << "scene marks recorded";
+        expect_recorded_sequence(recorder.sequence(), run.name);
+        emu_checks::expect_no_bus_timing_violations(*emulator);
+    }
 }
 
 // The comparison itself: a sequence that lost, changed or gained one event differs there,
