@@ -131,6 +131,18 @@ std::vector<std::uint8_t> drawn_bytes(const std::vector<std::uint8_t>& text) {
     return out;
 }
 
+// The text attributes both text paths read, taken from the input in one order (the corpus
+// depends on it).
+void set_text_attributes(FuzzedDataProvider& data) {
+    tftlcd_set_font_color(data.ConsumeIntegral<int>());
+    tftlcd_font_effect(data.ConsumeIntegral<int>());
+    // The rasteriser also guards against an effect written straight into the global.
+    if (data.ConsumeBool()) effect = data.ConsumeIntegral<int>();
+    if (data.ConsumeBool()) tftlcd_italic_on(); else tftlcd_italic_off();
+    if (data.ConsumeBool()) tftlcd_text_highlight_on(); else tftlcd_text_highlight_off();
+    tftlcd_text_highlight_color(data.ConsumeIntegral<unsigned int>());
+}
+
 void lay_out(FuzzedDataProvider& data) {
     Board& board = Board::prepare(data.ConsumeIntegral<int>());
 
@@ -139,13 +151,7 @@ void lay_out(FuzzedDataProvider& data) {
     const int size = data.ConsumeBool()   ? data.ConsumeIntegralInRange<int>(INT_MIN, 0)
                      : data.ConsumeBool() ? data.ConsumeIntegralInRange<int>(1, kLargestSmallSize)
                                           : data.ConsumeIntegralInRange<int>(1, INT_MAX);
-    tftlcd_set_font_color(data.ConsumeIntegral<int>());
-    tftlcd_font_effect(data.ConsumeIntegral<int>());
-    // The rasteriser also guards against an effect written straight into the global.
-    if (data.ConsumeBool()) effect = data.ConsumeIntegral<int>();
-    if (data.ConsumeBool()) tftlcd_italic_on(); else tftlcd_italic_off();
-    if (data.ConsumeBool()) tftlcd_text_highlight_on(); else tftlcd_text_highlight_off();
-    tftlcd_text_highlight_color(data.ConsumeIntegral<unsigned int>());
+    set_text_attributes(data);
     if (data.ConsumeBool()) tftlcd_fa_num(); else tftlcd_en_num();
     tftlcd_goto_xy(pen_x, pen_y);
 
@@ -221,12 +227,7 @@ void draw_unicode(FuzzedDataProvider& data) {
                data.ConsumeIntegral<int>()};
         options.box = &box;
     }
-    tftlcd_set_font_color(data.ConsumeIntegral<int>());
-    tftlcd_font_effect(data.ConsumeIntegral<int>());
-    if (data.ConsumeBool()) effect = data.ConsumeIntegral<int>();
-    if (data.ConsumeBool()) tftlcd_italic_on(); else tftlcd_italic_off();
-    if (data.ConsumeBool()) tftlcd_text_highlight_on(); else tftlcd_text_highlight_off();
-    tftlcd_text_highlight_color(data.ConsumeIntegral<unsigned int>());
+    set_text_attributes(data);
     tftlcd_goto_xy(pen_x, pen_y);
     const bool as_utf16 = data.ConsumeBool();
 
