@@ -33,16 +33,6 @@ TFT32_RAMFUNC void wr_dat_stop(void) { LCD_CS(1); }
 
 namespace bus {
 
-namespace {
-
-// write_data within a run whose first word has gone out.
-[[gnu::always_inline]] inline void write_in_run(port::SendRun run, unsigned short c) {
-    port::send_in_run(run, c);
-    port::write_strobe();
-}
-
-}  // namespace
-
 TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
@@ -51,16 +41,16 @@ TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     // Eight writes a pass: the loop's own count and branch then cost little next to the
     // port stores.
     for (; count >= 8; count -= 8) {
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
-        write_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
+        write_data_in_run(run, value);
     }
-    for (; count != 0; --count) write_in_run(run, value);
+    for (; count != 0; --count) write_data_in_run(run, value);
 }
 
 TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long count) {
@@ -69,12 +59,12 @@ TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long c
     const port::SendRun run = port::send_run_begin();
     --count;
     for (; count >= 4; count -= 4, pixels += 4) {
-        write_in_run(run, pixels[0]);
-        write_in_run(run, pixels[1]);
-        write_in_run(run, pixels[2]);
-        write_in_run(run, pixels[3]);
+        write_data_in_run(run, pixels[0]);
+        write_data_in_run(run, pixels[1]);
+        write_data_in_run(run, pixels[2]);
+        write_data_in_run(run, pixels[3]);
     }
-    for (; count != 0; --count) write_in_run(run, *pixels++);
+    for (; count != 0; --count) write_data_in_run(run, *pixels++);
 }
 
 TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long count) {
@@ -84,12 +74,12 @@ TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long 
     const port::SendRun run = port::send_run_begin();
     --count;
     for (; count >= 4; count -= 4, next -= 4) {
-        write_in_run(run, next[-1]);
-        write_in_run(run, next[-2]);
-        write_in_run(run, next[-3]);
-        write_in_run(run, next[-4]);
+        write_data_in_run(run, next[-1]);
+        write_data_in_run(run, next[-2]);
+        write_data_in_run(run, next[-3]);
+        write_data_in_run(run, next[-4]);
     }
-    for (; count != 0; --count) write_in_run(run, *--next);
+    for (; count != 0; --count) write_data_in_run(run, *--next);
 }
 
 }  // namespace bus

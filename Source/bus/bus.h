@@ -50,6 +50,53 @@ namespace bus {
     LCD_CS(1);
 }
 
+// write_data for a word of a run whose first word went out through write_data
+// (port::send_run_begin, board/common/port.h).
+[[gnu::always_inline]] inline void write_data_in_run(port::SendRun run, unsigned short c) {
+    port::send_in_run(run, c);
+    port::write_strobe();
+}
+
+// The registers one addressed GRAM write goes through: the address counter's two halves
+// and the data register.
+struct PointRegisters {
+    unsigned char x, y, data;
+};
+
+// One word written at a GRAM address: write_register(regs.x, x), write_register(regs.y, y),
+// then CS low, write_index(regs.data), write_word(word), CS high, of the low 16 bits of y
+// and word. The same pin steps; the data words are sent as one run.
+[[gnu::always_inline]] inline void write_point(PointRegisters regs, unsigned char x, unsigned int y,
+                                               unsigned int word) {
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    const port::SendRun run = port::send_opening_run(regs.x);
+    port::write_strobe();
+    LCD_RS(1);
+    LCD_RD(1);
+    write_data_in_run(run, x);
+    LCD_CS(1);
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    write_data_in_run(run, regs.y);
+    LCD_RS(1);
+    LCD_RD(1);
+    port::send_low_half_in_run(run, y);
+    port::write_strobe();
+    LCD_CS(1);
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    write_data_in_run(run, regs.data);
+    LCD_RS(1);
+    LCD_RD(1);
+    port::send_low_half_in_run(run, word);
+    port::write_strobe();
+    LCD_CS(1);
+}
+
 // `count` data writes of one value (write_data `count` times), unrolled.
 void write_repeated(unsigned short value, unsigned long count);
 // Data writes of pixels[0], pixels[1], ... pixels[count - 1].

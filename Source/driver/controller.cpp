@@ -65,10 +65,20 @@ void horizontal_first() {
     if (row.programmed()) wr_reg(row.entry_mode_register, row.entry_mode);
 }
 
-CursorRegisters cursor_registers() {
+namespace detail {
+
+// DeviceCode is 0 at start-up: the cache starts with that code's pair.
+constinit unsigned long cursor_cache = cursor_cache_word(
+    0, {controller::describe(0).address_x_register, controller::describe(0).address_y_register});
+
+CursorRegisters look_up_cursor_registers() {
     const controller::Descriptor& row = fitted();
-    return {row.address_x_register, row.address_y_register};
+    const CursorRegisters pair{row.address_x_register, row.address_y_register};
+    cursor_cache = cursor_cache_word(DeviceCode, pair);
+    return pair;
 }
+
+}  // namespace detail
 
 void set_address(unsigned int x, unsigned int y) {
     const controller::Descriptor& row = fitted();

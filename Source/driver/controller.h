@@ -41,7 +41,36 @@ void horizontal_first();
 struct CursorRegisters {
     unsigned char x, y;
 };
-CursorRegisters cursor_registers();
+
+namespace detail {
+// The pair cursor_registers last found, with the DeviceCode it found it for, in one word:
+// the code in bits 16-31, the X register in bits 0-7, the Y register in bits 8-15. One load
+// then both checks the code and gives the pair.
+extern unsigned long cursor_cache;
+constexpr unsigned long cursor_cache_word(unsigned short code, CursorRegisters pair) {
+    return static_cast<unsigned long>(code) << 16 | static_cast<unsigned long>(pair.y) << 8 | pair.x;
+}
+// Looks the pair up in the controller table and caches it.
+CursorRegisters look_up_cursor_registers();
+}  // namespace detail
+
+// The pair as last looked up, if that was for the present DeviceCode: false if it must be
+// looked up again. DeviceCode is a global a caller may also set directly, so a cached pair
+// serves only while the code stays the one it was found for. Inline: a pixel write asks
+// every time, and one that finds no pair can go on elsewhere (a tail call) rather than
+// keep its arguments across a call.
+[[gnu::always_inline]] inline bool cached_cursor_registers(CursorRegisters& pair) {
+    const unsigned long cached = detail::cursor_cache;
+    pair = {static_cast<unsigned char>(cached), static_cast<unsigned char>(cached >> 8)};
+    return (cached >> 16) == DeviceCode;
+}
+
+[[gnu::always_inline]] inline CursorRegisters cursor_registers() {
+    CursorRegisters pair;
+    if (!cached_cursor_registers(pair)) [[unlikely]]
+        return detail::look_up_cursor_registers();
+    return pair;
+}
 
 // Sets the GRAM address of a block's first pixel (x: the line, y: the vertical address):
 // the Ilitek address registers R20h/R21h with the full values; on the controllers that

@@ -8,16 +8,17 @@ extern "C" {
 u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
 
+// The first pixel write after DeviceCode changed: the look-up, then the write.
+[[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
+    pixels::write_pixel(window::detail::look_up_cursor_registers(), x, y, color);
+}
+
 TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
-    // Screen (x, y) is GRAM X = 239 - y, Y = x; no clipping, the cut to 8 and 16 bits is all.
     // LCD_SetCursor, then the GRAM write, every step inline.
-    const window::CursorRegisters cursor = window::cursor_registers();
-    bus::write_register(cursor.x, static_cast<u8>(239u - y));
-    bus::write_register(cursor.y, static_cast<u16>(x));
-    LCD_CS(0);
-    bus::write_index(reg::GRAM_DATA);
-    bus::write_word(static_cast<unsigned short>(color));
-    LCD_CS(1);
+    window::CursorRegisters cursor;
+    if (!window::cached_cursor_registers(cursor)) [[unlikely]]
+        return write_pixel_after_look_up(x, y, color);
+    pixels::write_pixel(cursor, x, y, color);
 }
 
 int tftlcd_read_pixel(int x, int y) {

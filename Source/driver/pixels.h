@@ -23,4 +23,20 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 
 #ifdef __cplusplus
 }
+
+#include "driver/registers.h"
+
+namespace pixels {
+
+// What tftlcd_write_pixel does, inline, for the loops that write many single pixels (glyph
+// stamps): screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
+// `cursor` is window::cursor_registers(), which such a loop looks up once.
+[[gnu::always_inline]] inline void write_pixel(window::CursorRegisters cursor, unsigned int x, unsigned int y,
+                                               int color) {
+    const unsigned int gram_x = (239u - y) & 0xFFu;
+    bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, static_cast<u8>(gram_x), x,
+                     static_cast<unsigned int>(color));
+}
+
+}  // namespace pixels
 #endif

@@ -1,5 +1,5 @@
 // The glyph rasteriser of the Persian engine: draws one glyph (of font12x16, or given by its
-// rows) at the pen, pixel by pixel through tftlcd_write_pixel, and moves the pen left.
+// rows) at the pen, pixel by pixel as tftlcd_write_pixel writes them, and moves the pen left.
 #include "persian/rasteriser.h"
 
 #include "persian/glyphs.h"
@@ -65,8 +65,8 @@ static_assert(kBrushReachUp == 1 && kBrushReachDown == 2, "the brushes span rows
 // whatever the size.
 //
 // The loops below are the glyph's hot path: per ink pixel they make the pixel write and
-// little else. The attributes are read once per glyph (the pixel writer is an external call,
-// after which globals would be read again), rows without ink are passed over whole, a row's
+// little else. The attributes are read once per glyph (a pixel writer that is an external
+// call makes the globals be read again after it), rows without ink are passed over whole, a row's
 // scan ends at its last ink column, and what can be decided once per row (is the row on the
 // screen, which columns of it are) is.
 
@@ -101,7 +101,9 @@ struct Paint;
 struct UnitStamp {
     static constexpr bool kUnit = true;  // anchors one column apart
     int32_t y = 0;
-    explicit UnitStamp(const Paint&) {}
+    // Looked up once a glyph: nothing changes DeviceCode while one is drawn.
+    window::CursorRegisters cursor;
+    explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
     [[gnu::always_inline]] bool start_row(int32_t row_y) {
         y = row_y;
         return row_y >= 0 && row_y < HEIGHT;
@@ -120,8 +122,9 @@ struct UnitStamp {
         if (right < kColumnLimit - 1) mask &= (2u << right) - 1;
         return mask;
     }
+    // tftlcd_write_pixel inline: the bus constants stay in registers from pixel to pixel.
     [[gnu::always_inline]] void operator()(int32_t x, int color) const {
-        tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+        pixels::write_pixel(cursor, static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
     }
 };
 
@@ -199,7 +202,7 @@ BrushStamp<Coord>::BrushStamp(const Paint& p) : brush(kBrushes[p.brush_effect]) 
 // kBackground the rest in p.paper. A function of its own per stamp, width of coordinates and
 // background, so each keeps its values in registers and the stack holds only the one in use.
 template <typename Coord, typename Stamp, bool kBackground>
-[[gnu::noinline]] void paint(const Paint& p) {
+[[gnu::always_inline]] inline void paint(const Paint& p) {
     Stamp stamp(p);
     const uint32_t* row = p.rows;
     const uint32_t* const rows_end = row + persian::kGlyphRows;
@@ -226,10 +229,25 @@ template <typename Coord, typename Stamp, bool kBackground>
     }
 }
 
+template <typename Coord, typename Stamp, bool kBackground>
+[[gnu::noinline]] void paint_in_flash(const Paint& p) {
+    paint<Coord, Stamp, kBackground>(p);
+}
+
+// The plain glyph at size 1, the most drawn, where the board runs code fastest.
+TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp, false>(p); }
+TFT32_RAMFUNC void paint_unit_on_background(const Paint& p) { paint<int32_t, UnitStamp, true>(p); }
+
 template <typename Coord, typename Stamp>
 void paint_with(const Paint& p) {
-    if (p.background) return paint<Coord, Stamp, true>(p);
-    return paint<Coord, Stamp, false>(p);
+    if (p.background) return paint_in_flash<Coord, Stamp, true>(p);
+    return paint_in_flash<Coord, Stamp, false>(p);
+}
+
+template <>
+void paint_with<int32_t, UnitStamp>(const Paint& p) {
+    if (p.background) return paint_unit_on_background(p);
+    return paint_unit(p);
 }
 
 void paint_rows(const Paint& p) {

@@ -79,6 +79,17 @@ struct SendRun {
 #endif
 }
 
+// send_in_run of the low 16 bits of `word`.
+[[gnu::always_inline]] inline void send_low_half_in_run(SendRun run, uint32_t word) {
+    send_in_run(run, static_cast<unsigned short>(word));
+}
+
+// The run's first word, sent as send sends it, and the run it opens.
+[[gnu::always_inline]] inline SendRun send_opening_run(unsigned short byte) {
+    send(byte);
+    return send_run_begin();
+}
+
 [[gnu::always_inline]] inline void control_high(uint32_t pins) { hw::write32(lpc17xx_bus::kControlSet, pins); }
 [[gnu::always_inline]] inline void control_low(uint32_t pins) { hw::write32(lpc17xx_bus::kControlClear, pins); }
 

@@ -18,41 +18,82 @@ constexpr uint32_t kControlClear = sam7x::pio::PIOA_BASE + sam7x::pio::CODR;
 constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
 }  // namespace sam7x_bus
 
+// kDataPins in a register the compiler no longer takes for a constant: two instructions
+// without a literal load, and the clear value of a word is then one EOR with it rather
+// than two with immediates.
+[[gnu::always_inline]] inline uint32_t data_pins_in_register() {
+#if defined(TFT32_HOST)
+    return sam7x_bus::kDataPins;
+#else
+    static_assert(sam7x_bus::kDataPins == 0xFFFFu, "the mask the two instructions make");
+    uint32_t pins;
+    __asm__("mvn %0, #0\n\tlsr %0, %0, #16" : "=r"(pins));
+    return pins;
+#endif
+}
+
 // Makes the data lines outputs, then sets the new ones and clears the rest: between the two
 // writes the lines show old | new, with WR high.
 [[gnu::always_inline]] inline void send(unsigned short byte) {
     using namespace sam7x_bus;
     const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
-    hw::write32(kDataOutputEnable, kDataPins);
-    // (value & pins) ^ pins is ~value & pins in one EOR once the mask sits in a register.
+    const uint32_t pins = data_pins_in_register();
+    hw::write32(kDataOutputEnable, pins);
+    // (value & pins) ^ pins is ~value & pins.
     hw::write32(kDataSet, value & kDataPins);
-    hw::write32(kDataClear, (value & kDataPins) ^ kDataPins);
+    hw::write32(kDataClear, (value & kDataPins) ^ pins);
 }
 
 // A run of data words: after its first send, each further word with the same stores as
-// send. On the chip the set and clear stores of a word are one STM: SODR and CODR lie
-// next to each other, and an STM stores its lowest register to the lowest address first
-// (ARM7TDMI TRM 6.10), so SODR still comes before CODR, one fetch fewer a word.
-struct SendRun {};
-[[gnu::always_inline]] inline SendRun send_run_begin() { return {}; }
+// send. The data-pin mask stays in a register (the clear value is one EOR with it), and
+// on the chip the set and clear stores of a word are one STM:
+// SODR and CODR lie next to each other, and an STM stores its lowest register to the
+// lowest address first (ARM7TDMI TRM 6.10), so SODR still comes before CODR, one fetch
+// fewer a word.
+struct SendRun {
+    uint32_t pins;  // sam7x_bus::kDataPins
+};
 
-[[gnu::always_inline]] inline void send_in_run(SendRun, unsigned short byte) {
+[[gnu::always_inline]] inline SendRun send_run_begin() { return {data_pins_in_register()}; }
+
+namespace sam7x_bus {
+[[gnu::always_inline]] inline void send_set_and_clear(SendRun run, uint32_t set) {
 #if defined(TFT32_HOST)
-    send(byte);
+    hw::write32(kDataSet, set);
+    hw::write32(kDataClear, set ^ run.pins);
 #else
-    using namespace sam7x_bus;
-    const uint32_t value = static_cast<uint32_t>(byte) << LCD_OFFSET;
-    hw::write32(kDataOutputEnable, kDataPins);
     // Explicit register variables: the STM's register list is in register order, so the set
     // value must sit in the lower register.
-    register uint32_t set_pins __asm__("r2") = value & kDataPins;
-    register uint32_t clear_pins __asm__("r3") = (value & kDataPins) ^ kDataPins;
+    register uint32_t set_pins __asm__("r2") = set;
+    register uint32_t clear_pins __asm__("r3") = set_pins ^ run.pins;
     __asm__ volatile("stmia %[base], {%[set], %[clear]}"
                      :
                      : [base] "r"(kDataSet), [set] "r"(set_pins), [clear] "r"(clear_pins)
                      : "memory");
     static_assert(kDataClear == kDataSet + 4, "CODR follows SODR");
 #endif
+}
+}  // namespace sam7x_bus
+
+[[gnu::always_inline]] inline void send_in_run(SendRun run, unsigned short byte) {
+    using namespace sam7x_bus;
+    static_assert(LCD_OFFSET == 0 && kDataPins == 0xFFFFu, "a data word is the low half of PIOB");
+    hw::write32(kDataOutputEnable, run.pins);
+    send_set_and_clear(run, byte);
+}
+
+// send_in_run of the low 16 bits of `word`: the cut is the AND with the mask.
+[[gnu::always_inline]] inline void send_low_half_in_run(SendRun run, uint32_t word) {
+    using namespace sam7x_bus;
+    hw::write32(kDataOutputEnable, run.pins);
+    send_set_and_clear(run, word & run.pins);
+}
+
+// The run's first word, with the stores send makes, and the run it opens.
+[[gnu::always_inline]] inline SendRun send_opening_run(unsigned short byte) {
+    const SendRun run = send_run_begin();
+    send_in_run(run, byte);
+    return run;
 }
 
 [[gnu::always_inline]] inline void control_high(uint32_t pins) { hw::write32(sam7x_bus::kControlSet, pins); }
