@@ -63,11 +63,26 @@ struct PointRegisters {
     unsigned char x, y, data;
 };
 
+// write_register(reg, the low 16 bits of val) within a run that is open.
+[[gnu::always_inline]] inline void write_register_in_run(port::SendRun run, unsigned char reg, unsigned int val) {
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    write_data_in_run(run, reg);
+    LCD_RS(1);
+    LCD_RD(1);
+    port::send_low_half_in_run(run, val);
+    port::write_strobe();
+    LCD_CS(1);
+}
+
 // One word written at a GRAM address: write_register(regs.x, x), write_register(regs.y, y),
-// then CS low, write_index(regs.data), write_word(word), CS high, of the low 16 bits of y
-// and word. The same pin steps; the data words are sent as one run.
-[[gnu::always_inline]] inline void write_point(PointRegisters regs, unsigned char x, unsigned int y,
-                                               unsigned int word) {
+// then CS low, write_index(regs.data), write_word(word), CS high (the steps of a register
+// write again), of x (below 256) and the low 16 bits of y and word. The same pin steps; the
+// data words are sent as one run. Inline for loops that write many points: the compiler
+// keeps the port's constants in registers from one point to the next.
+[[gnu::always_inline]] inline void write_point_in_loop(PointRegisters regs, unsigned int x, unsigned int y,
+                                                       unsigned int word) {
     LCD_CS(0);
     LCD_RS(0);
     LCD_RD(1);
@@ -75,26 +90,21 @@ struct PointRegisters {
     port::write_strobe();
     LCD_RS(1);
     LCD_RD(1);
-    write_data_in_run(run, x);
+    write_data_in_run(run, static_cast<unsigned short>(x));
     LCD_CS(1);
-    LCD_CS(0);
-    LCD_RS(0);
-    LCD_RD(1);
-    write_data_in_run(run, regs.y);
-    LCD_RS(1);
-    LCD_RD(1);
-    port::send_low_half_in_run(run, y);
-    port::write_strobe();
-    LCD_CS(1);
-    LCD_CS(0);
-    LCD_RS(0);
-    LCD_RD(1);
-    write_data_in_run(run, regs.data);
-    LCD_RS(1);
-    LCD_RD(1);
-    port::send_low_half_in_run(run, word);
-    port::write_strobe();
-    LCD_CS(1);
+    write_register_in_run(run, regs.y, y);
+    write_register_in_run(run, regs.data, word);
+}
+
+// write_point_in_loop for a lone point: where the board has a block of stores of its own
+// for these steps (port::write_point), that block.
+[[gnu::always_inline]] inline void write_point(PointRegisters regs, unsigned int x, unsigned int y,
+                                               unsigned int word) {
+#if defined(TFT32_PORT_WRITE_POINT)
+    port::write_point(regs.x, regs.y, regs.data, x, y, word);
+#else
+    write_point_in_loop(regs, x, y, word);
+#endif
 }
 
 // `count` data writes of one value (write_data `count` times), unrolled.

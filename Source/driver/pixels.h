@@ -28,14 +28,22 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 
 namespace pixels {
 
-// What tftlcd_write_pixel does, inline, for the loops that write many single pixels (glyph
-// stamps): screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
-// `cursor` is window::cursor_registers(), which such a loop looks up once.
+// Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
+constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
+
+// What tftlcd_write_pixel does, inline. `cursor` is window::cursor_registers().
 [[gnu::always_inline]] inline void write_pixel(window::CursorRegisters cursor, unsigned int x, unsigned int y,
                                                int color) {
-    const unsigned int gram_x = (239u - y) & 0xFFu;
-    bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, static_cast<u8>(gram_x), x,
-                     static_cast<unsigned int>(color));
+    bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x(y), x, static_cast<unsigned int>(color));
+}
+
+// The same write for the loops that write many single pixels (glyph stamps), given the GRAM
+// X (gram_x(y)) a row of them shares: `cursor` looked up once, the constants of the bus kept
+// in registers from pixel to pixel.
+[[gnu::always_inline]] inline void write_pixel_in_loop(window::CursorRegisters cursor, unsigned int x,
+                                                       unsigned int gram_x_of_row, int color) {
+    bus::write_point_in_loop({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x_of_row, x,
+                             static_cast<unsigned int>(color));
 }
 
 }  // namespace pixels

@@ -100,12 +100,12 @@ struct Paint;
 // pixel costs its write alone.
 struct UnitStamp {
     static constexpr bool kUnit = true;  // anchors one column apart
-    int32_t y = 0;
+    unsigned int gram_x = 0;  // of the row
     // Looked up once a glyph: nothing changes DeviceCode while one is drawn.
     window::CursorRegisters cursor;
-    explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
+    [[gnu::always_inline]] explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
     [[gnu::always_inline]] bool start_row(int32_t row_y) {
-        y = row_y;
+        gram_x = pixels::gram_x(static_cast<unsigned int>(row_y));
         return row_y >= 0 && row_y < HEIGHT;
     }
     // Column c lies at right - c: on the screen for c from right - (WIDTH - 1) to right.
@@ -124,18 +124,21 @@ struct UnitStamp {
     }
     // tftlcd_write_pixel inline: the bus constants stay in registers from pixel to pixel.
     [[gnu::always_inline]] void operator()(int32_t x, int color) const {
-        pixels::write_pixel(cursor, static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+        pixels::write_pixel_in_loop(cursor, static_cast<unsigned int>(x), gram_x, color);
     }
 };
 
 // Effect 0: the size x size block, column by column from its left, each top down. Only the
 // block's part on the screen is visited, so a huge size costs no more than the screen.
-template <typename Coord>
+// kInlineWrites: the pixel writes inline, as UnitStamp makes them (for the one variant run
+// from SRAM; the others call tftlcd_write_pixel and stay small).
+template <typename Coord, bool kInlineWrites = false>
 struct BlockStamp {
     static constexpr bool kUnit = false;
     Coord size;
     Coord y = 0, l_first = 0, l_end = 0;
-    explicit BlockStamp(const Paint& p);
+    window::CursorRegisters cursor;  // looked up once a glyph, as UnitStamp does
+    [[gnu::always_inline]] explicit BlockStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
         l_first = clamp<Coord>(-row_y, 0, size);
@@ -146,7 +149,14 @@ struct BlockStamp {
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
         const Coord k_end = clamp<Coord>(WIDTH - x, 0, size);
         for (Coord k = clamp<Coord>(-x, 0, size); k < k_end; ++k)
-            for (Coord l = l_first; l < l_end; ++l) write_pixel(x + k, y + l, color);
+            for (Coord l = l_first; l < l_end; ++l) {
+                if constexpr (kInlineWrites) {
+                    pixels::write_pixel_in_loop(cursor, static_cast<unsigned int>(x + k),
+                                                pixels::gram_x(static_cast<unsigned int>(y + l)), color);
+                } else {
+                    write_pixel(x + k, y + l, color);
+                }
+            }
     }
 };
 
@@ -192,8 +202,9 @@ uint8_t brush_index(int effect_code) {
     return effect_code > 0 && effect_code < kEffectCount ? static_cast<uint8_t>(effect_code) : 0;
 }
 
-template <typename Coord>
-BlockStamp<Coord>::BlockStamp(const Paint& p) : size(p.size) {}
+template <typename Coord, bool kInlineWrites>
+inline BlockStamp<Coord, kInlineWrites>::BlockStamp(const Paint& p)
+    : size(p.size), cursor(kInlineWrites ? window::cursor_registers() : window::CursorRegisters{}) {}
 template <typename Coord>
 BrushStamp<Coord>::BrushStamp(const Paint& p) : brush(kBrushes[p.brush_effect]) {}
 
@@ -234,9 +245,9 @@ template <typename Coord, typename Stamp, bool kBackground>
     paint<Coord, Stamp, kBackground>(p);
 }
 
-// The plain glyph at size 1, the most drawn, where the board runs code fastest.
+// The plain glyph without a highlight, the most drawn, where the board runs code fastest.
 TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp, false>(p); }
-TFT32_RAMFUNC void paint_unit_on_background(const Paint& p) { paint<int32_t, UnitStamp, true>(p); }
+TFT32_RAMFUNC void paint_block(const Paint& p) { paint<int32_t, BlockStamp<int32_t, true>, false>(p); }
 
 template <typename Coord, typename Stamp>
 void paint_with(const Paint& p) {
@@ -246,8 +257,14 @@ void paint_with(const Paint& p) {
 
 template <>
 void paint_with<int32_t, UnitStamp>(const Paint& p) {
-    if (p.background) return paint_unit_on_background(p);
+    if (p.background) return paint_in_flash<int32_t, UnitStamp, true>(p);
     return paint_unit(p);
+}
+
+template <>
+void paint_with<int32_t, BlockStamp<int32_t>>(const Paint& p) {
+    if (p.background) return paint_in_flash<int32_t, BlockStamp<int32_t>, true>(p);
+    return paint_block(p);
 }
 
 void paint_rows(const Paint& p) {
