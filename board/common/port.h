@@ -57,9 +57,13 @@ void delay_us(unsigned long us);
 // The board's inline steps: port::send (what lcd_send does), port::control_high and
 // port::control_low (drive the given control pins of PIN_CS, PIN_RS, PIN_WR, PIN_RD),
 // port::strobe_pause (what WR low needs between its two stores on this board), and for a
-// run of data words sent one after another with nothing else between them but WR strobes:
-// run = port::send_run_begin() after the run's first send, then port::send_in_run(run, w),
-// the same stores as port::send(w), done the way this core does them fastest.
+// run of data words sent one after another with nothing else between them but control-pin
+// steps: run = port::send_run_begin() after the run's first send (or
+// run = port::send_opening_run(w), that first send itself), then port::send_in_run(run, w),
+// the same stores as port::send(w), done the way this core does them fastest, and
+// port::send_low_half_in_run(run, w) for the low 16 bits of a wider w. A board may also give
+// port::write_point (and define TFT32_PORT_WRITE_POINT): bus::write_point's steps as one
+// block of its own.
 #include "board/port_ops.h"
 
 namespace port {
