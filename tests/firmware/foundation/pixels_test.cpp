@@ -115,4 +115,41 @@ TEST_F(Pixels, FillCoversExactlyItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+// The cursor registers of a pixel write are remembered for the controller DeviceCode names.
+// A caller may set DeviceCode directly between writes: each write, and each glyph (which
+// looks the pair up once for all its pixels), must then address the new controller's
+// registers, never the pair remembered for the previous code.
+TEST_F(Pixels, PixelsAndGlyphsAddressTheCursorRegistersOfTheCurrentDeviceCode) {
+    const unsigned short fitted = DeviceCode;
+    struct Case {
+        unsigned short code;
+        std::uint16_t x_register, y_register;
+    };
+    // Alternating between the register maps, so a pair kept from the code before shows.
+    const Case cases[] = {{0x9325, 0x20, 0x21}, {0x8989, 0x4E, 0x4F}, {0x9325, 0x20, 0x21},
+                          {0x9919, 0x4E, 0x4F}, {0x1234, 0x20, 0x21}, {0x8999, 0x4E, 0x4F}};
+    for (const Case& c : cases) {
+        DeviceCode = c.code;
+        panel().clear_log();
+        tftlcd_write_pixel(100, 50, 0xF800);
+        const auto pixel = register_writes();
+        ASSERT_EQ(pixel.size(), 2u) << std::hex << c.code;
+        EXPECT_EQ(pixel[0], (std::pair<std::uint16_t, std::uint16_t>{c.x_register, 239 - 50})) << std::hex << c.code;
+        EXPECT_EQ(pixel[1], (std::pair<std::uint16_t, std::uint16_t>{c.y_register, 100})) << std::hex << c.code;
+
+        panel().clear_log();
+        tftlcd_goto_xy(100, 100);
+        tftlcd_put_char('W');
+        const auto glyph = register_writes();
+        ASSERT_FALSE(glyph.empty()) << std::hex << c.code;
+        ASSERT_EQ(glyph.size() % 2, 0u);
+        for (std::size_t i = 0; i < glyph.size(); i += 2) {
+            EXPECT_EQ(glyph[i].first, c.x_register) << std::hex << c.code << " write " << std::dec << i;
+            EXPECT_EQ(glyph[i + 1].first, c.y_register) << std::hex << c.code << " write " << std::dec << i + 1;
+        }
+        EXPECT_EQ(glyph.size(), 2 * pixel_values().size()) << "a cursor pair for every glyph pixel";
+    }
+    DeviceCode = fitted;
+}
+
 }  // namespace
