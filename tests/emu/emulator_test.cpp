@@ -124,10 +124,13 @@ TEST(EmulatedStartUp, ARunStopsAtTheEntryOfAFunctionInSramAndResumesFromIt) {
     const sim::emu::Section* code = sram_code();
     ASSERT_NE(code, nullptr) << "the SAM7X image runs its bus code from SRAM";
     const auto& symbols = image().symbols();
-    const auto function = std::find_if(symbols.begin(), symbols.end(), [&](const sim::emu::Symbol& s) {
-        return s.function && s.address >= code->address && s.address - code->address < code->size;
-    });
+    // The bus's register write: in SRAM, and reached again and again from the bring-up on
+    // (not every function in SRAM is reached by the demo).
+    const auto function = std::find_if(symbols.begin(), symbols.end(),
+                                       [](const sim::emu::Symbol& s) { return s.function && s.name == "wr_reg"; });
     ASSERT_NE(function, symbols.end());
+    ASSERT_TRUE(function->address >= code->address && function->address - code->address < code->size)
+        << "wr_reg runs from SRAM";
     EmulatedBoard run;
     const sim::emu::Outcome outcome = run.emulator->run_to(function->name);
     ASSERT_TRUE(outcome.ok()) << outcome.message;
