@@ -66,9 +66,9 @@ static_assert(kBrushReachUp == 1 && kBrushReachDown == 2, "the brushes span rows
 //
 // The loops below are the glyph's hot path: per ink pixel they make the pixel write and
 // little else. The attributes are read once per glyph (a pixel writer that is an external
-// call makes the globals be read again after it), rows without ink are passed over whole, a row's
-// scan ends at its last ink column, and what can be decided once per row (is the row on the
-// screen, which columns of it are) is.
+// call makes the globals be read again after it), rows without ink are passed over whole,
+// a row's scan ends at its last ink column, and what can be decided once per row (is the
+// row on the screen, which columns of it are, its GRAM X) is.
 
 constexpr int kColumnLimit = 12;  // bits 12 and up of a row word hold its width, not pixels
 constexpr uint32_t kAllColumns = (1u << kColumnLimit) - 1;

@@ -103,10 +103,10 @@ namespace sam7x_bus {
 // bus::write_point's steps on the chip, as one block of stores the compiler cannot spread
 // out: three register writes (CS low, RS low, RD high, the index, WR low and high, RS high,
 // RD high, the value, WR low and high, CS high): x_register <- x (below 256), y_register <-
-// the low 16 bits of `y`, data_register <- the low 16 bits of `word`. Every store goes through the one base address (PIOB's
-// SODR), each word's set and clear stores are one STM with LR holding the clear value (LR
-// is above every register the compiler can give a word, so the set value is stored first,
-// to SODR), and the only other work among the 36 single stores and 6 STMs is nine
+// the low 16 bits of `y`, data_register <- the low 16 bits of `word`. Every store goes
+// through the one base address (PIOB's SODR), each word's set and clear stores are one STM
+// with LR holding the clear value (LR is above every register the compiler can give a
+// word, so the set value is stored first, to SODR), and the only other work among the 36 single stores and 6 STMs is nine
 // instructions: the six clear values (one EOR each), the cuts of `y` and `word` (one AND
 // each) and the data register's index (one MOV). WR high follows WR low directly: run from
 // SRAM, its store's fetch and peripheral-bus data phase take three cycles (63 ns at
