@@ -41,7 +41,7 @@ Machine::~Machine() {
 }
 
 void Machine::wire() {
-    mcu_->on_pins_changed = [this] { update_bus(); };
+    mcu_->set_pins_listener(this);
     update_bus();
 }
 

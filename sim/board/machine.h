@@ -13,7 +13,7 @@
 
 namespace sim {
 
-class Machine {
+class Machine final : private mcu::Mcu::PinsListener {
 public:
     Machine(Board board, panel::ControllerChoice controller);
     ~Machine();
@@ -91,6 +91,7 @@ private:
     void start_mcu();
     void wire();
     void update_bus();
+    void mcu_pins_changed() override { update_bus(); }
 
     static inline Machine* current_ = nullptr;
 

@@ -432,13 +432,13 @@ Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value)
         bool pins_changed = false;
         const Access result =
             s.gpio_write_word(s.gpio[(address - kGpioBase) / kGpioPortStride], address % kGpioPortStride, value, pins_changed);
-        if (pins_changed && on_pins_changed) on_pins_changed();
+        if (pins_changed) report_pins_changed();
         return result;
     }
     if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
         bool pins_changed = false;
         const Access result = s.gpio_access(address, size, true, value, pins_changed);
-        if (pins_changed && on_pins_changed) on_pins_changed();
+        if (pins_changed) report_pins_changed();
         return result;
     }
     if (size != 4) return Access::unknown_register;
@@ -447,7 +447,7 @@ Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value)
     if (address >= kPinconBase && address - kPinconBase < kPinconSize) {
         bool pins_changed = false;
         const Access result = s.pincon_access(address - kPinconBase, true, value, pins_changed);
-        if (pins_changed && on_pins_changed) on_pins_changed();
+        if (pins_changed) report_pins_changed();
         return result;
     }
     return Access::unknown_register;

@@ -87,6 +87,26 @@ public:
 
     // Called after every register write that may have changed pin levels or directions.
     std::function<void()> on_pins_changed;
+
+    // The board wiring's own line to the same event, one direct call on the path every pin
+    // change takes (Machine): called before on_pins_changed.
+    class PinsListener {
+    public:
+        virtual void mcu_pins_changed() = 0;
+
+    protected:
+        ~PinsListener() = default;
+    };
+    void set_pins_listener(PinsListener* listener) { pins_listener_ = listener; }
+
+protected:
+    void report_pins_changed() {
+        if (pins_listener_ != nullptr) pins_listener_->mcu_pins_changed();
+        if (on_pins_changed) on_pins_changed();
+    }
+
+private:
+    PinsListener* pins_listener_ = nullptr;
 };
 
 // AT91SAM7X: PIOA, PIOB, PMC, WDT, RSTC, MC (AIC region present, registers read as 0).

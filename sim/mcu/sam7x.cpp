@@ -381,7 +381,7 @@ Access Sam7x::write(std::uint32_t address, unsigned size, std::uint32_t value) {
             default: break;
         }
     }
-    if (pins_changed && on_pins_changed) on_pins_changed();
+    if (pins_changed) report_pins_changed();
     return result;
 }
 
