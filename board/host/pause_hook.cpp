@@ -7,9 +7,13 @@
 //
 // On the SAM7X the pause is a count of busy passes in globals of the timebase; the runner
 // makes them at once, leaving the clock, the pass count and the globals as the loop leaves
-// them (the emulator skips the image's loop the same way). The LPC17xx's pause polls
-// SysTick, which the host model already fast-forwards: its real loop runs.
+// them (the emulator skips the image's loop the same way). The LPC17xx's pause waits for
+// 1000 SysTick wraps a millisecond: the machine makes those reads of CTRL at once.
 #include "board/host/host.h"
+
+#if defined(family_lpc17xx)
+#include "board/lpc17xx/registers.h"
+#endif
 
 extern "C" {
 void __real_delay_ms(unsigned long ms);
@@ -45,7 +49,12 @@ extern "C" void __wrap_delay_ms(unsigned long ms) {
         __real_delay_ms(ms);
     }
 #else
-    __real_delay_ms(ms);
+    if (m) {
+        // As the loop counts: ms * 1000 in unsigned 32-bit arithmetic.
+        m->poll_until_set(lpc17xx::systick::CTRL, lpc17xx::systick::CTRL_COUNTFLAG, static_cast<std::uint32_t>(ms) * 1000u);
+    } else {
+        __real_delay_ms(ms);
+    }
 #endif
     if (m) m->pause_ended();
 }

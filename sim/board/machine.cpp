@@ -7,21 +7,13 @@
 
 namespace sim {
 
-namespace {
-
-constexpr bool bit(std::uint32_t value, unsigned n) { return (value >> n) & 1u; }
-
-Machine* g_current = nullptr;
-
-[[noreturn]] void unknown_register(const char* what, std::uint32_t address) {
+void Machine::unknown_register(const char* what, std::uint32_t address) {
     std::fprintf(stderr, "tft32: the firmware %s unknown peripheral register 0x%08X\n", what, address);
     std::abort();
 }
 
-}  // namespace
-
 Machine::Machine(Board board, panel::ControllerChoice controller)
-    : description_(describe(board)), clock_(description_.core_clock_hz) {
+    : description_(describe(board)), control_(control_masks(description_.wiring)), clock_(description_.core_clock_hz) {
     start_mcu();
     panel_ = std::make_unique<panel::Panel>(controller, clock_);
     wire();
@@ -40,54 +32,44 @@ void Machine::start_mcu() {
     mcu_ = description_.make_mcu(clock_);
     // The host build runs no instructions between register reads (the emulator turns it off).
     mcu_->set_fast_forward_polling(true);
+    control_port_ = &mcu_->port(description_.wiring.control_port);
+    data_port_ = &mcu_->port(description_.wiring.data_port);
 }
 
 Machine::~Machine() {
-    if (g_current == this) g_current = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
 void Machine::wire() {
-    mcu_->on_pins_changed = [this] { update_bus(); };
+    mcu_->set_pins_listener(this);
     update_bus();
 }
 
-panel::BusPins Machine::read_pins() const {
-    const BusWiring& w = description_.wiring;
-    const std::uint32_t control = mcu_->port(w.control_port).levels();
-    const mcu::PortState& data = mcu_->port(w.data_port);
-    panel::BusPins pins;
-    pins.cs = bit(control, w.cs);
-    pins.rs = bit(control, w.rs);
-    pins.wr = bit(control, w.wr);
-    pins.rd = bit(control, w.rd);
-    pins.rst = w.rst == BusWiring::kNoPin || bit(control, static_cast<unsigned>(w.rst));
-    pins.mcu_drive_mask = w.from_port(data.output_enable);
-    pins.data = static_cast<std::uint16_t>(w.from_port(data.latch) & pins.mcu_drive_mask);
-    return pins;
-}
-
-void Machine::drive_data_from_panel() {
-    const BusWiring& w = description_.wiring;
-    mcu_->set_external(w.data_port, w.to_port(panel_->drive_mask()), w.to_port(panel_->drive_value()));
+Machine::ControlMasks Machine::control_masks(const BusWiring& w) {
+    return {1u << w.cs, 1u << w.rs, 1u << w.wr, 1u << w.rd,
+            w.rst == BusWiring::kNoPin ? 0u : 1u << static_cast<unsigned>(w.rst)};
 }
 
 void Machine::update_bus() {
-    pins_ = read_pins();
-    panel_->update(pins_);
-    drive_data_from_panel();
+    const BusWiring& w = description_.wiring;
+    const std::uint32_t control = control_port_->levels();
+    const std::uint16_t mcu_drive = w.from_port(data_port_->output_enable);
+    const panel::BusPins::Packed pins = panel::BusPins::pack(
+        (control & control_.cs) != 0, (control & control_.rs) != 0, (control & control_.wr) != 0,
+        (control & control_.rd) != 0, (control & control_.rst) == control_.rst,
+        static_cast<std::uint16_t>(w.from_port(data_port_->latch) & mcu_drive), mcu_drive);
+    pins_ = panel::BusPins::unpack(pins);
+    const panel::Panel::Drive drive = panel_->update(pins);
+    // What the panel drives onto the data port; handed to the MCU model only when that
+    // changes what the port holds from outside.
+    if ((drive.mask | data_port_->external_mask) != 0) {  // both 0 most of the time: nothing to hand over
+        const std::uint32_t mask = w.to_port(drive.mask);
+        const std::uint32_t level = w.to_port(drive.value) & mask;
+        if (data_port_->external_mask != mask || data_port_->external_level != level) {
+            mcu_->set_external(w.data_port, mask, level);
+        }
+    }
     on_bus.notify(pins_, clock_.cycles());
-}
-
-std::uint32_t Machine::read32(std::uint32_t address, bool charge) {
-    if (charge) clock_.advance(description_.host_costs.register_access);
-    std::uint32_t value = 0;
-    if (mcu_->read32(address, value) != mcu::Access::ok) unknown_register("read", address);
-    return value;
-}
-
-void Machine::write32(std::uint32_t address, std::uint32_t value, bool charge) {
-    if (charge) clock_.advance(description_.host_costs.register_access);
-    if (mcu_->write32(address, value) != mcu::Access::ok) unknown_register("wrote", address);
 }
 
 mcu::Access Machine::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
@@ -98,16 +80,19 @@ mcu::Access Machine::write(std::uint32_t address, unsigned size, std::uint32_t v
     return mcu_->write(address, size, value);
 }
 
-void Machine::nop() { clock_.advance(description_.host_costs.nop); }
-
-void Machine::busy_pass() {
-    clock_.advance(description_.host_costs.busy_pass);
-    ++busy_passes_;
-}
-
 void Machine::batch_busy_passes(std::uint64_t passes) {
     clock_.advance(passes * description_.host_costs.busy_pass);
     busy_passes_ += passes;
+}
+
+void Machine::poll_until_set(std::uint32_t address, std::uint32_t mask, std::uint64_t count) {
+    while (count != 0) {
+        count -= mcu_->polls_made_at_once(address, mask, count, description_.host_costs.register_access);
+        if (count == 0) return;
+        while ((read32(address) & mask) == 0) {
+        }
+        --count;
+    }
 }
 
 void Machine::pause(std::uint64_t milliseconds) {
@@ -115,8 +100,5 @@ void Machine::pause(std::uint64_t milliseconds) {
 }
 
 void Machine::pause_ended() { on_pause_end.notify(); }
-
-Machine* Machine::current() { return g_current; }
-void Machine::set_current(Machine* machine) { g_current = machine; }
 
 }  // namespace sim

@@ -13,7 +13,7 @@
 
 namespace sim {
 
-class Machine {
+class Machine final : private mcu::Mcu::PinsListener {
 public:
     Machine(Board board, panel::ControllerChoice controller);
     ~Machine();
@@ -38,17 +38,32 @@ public:
     // each access also costs HostCosts::register_access cycles; `charge` = false for the
     // emulator, which counts cycles itself. An unknown register stops the run with a
     // message naming the address.
-    std::uint32_t read32(std::uint32_t address, bool charge = true);
-    void write32(std::uint32_t address, std::uint32_t value, bool charge = true);
+    std::uint32_t read32(std::uint32_t address, bool charge = true) {
+        if (charge) clock_.advance(description_.host_costs.register_access);
+        std::uint32_t value = 0;
+        if (mcu_->read32(address, value) != mcu::Access::ok) unknown_register("read", address);
+        return value;
+    }
+    void write32(std::uint32_t address, std::uint32_t value, bool charge = true) {
+        if (charge) clock_.advance(description_.host_costs.register_access);
+        if (mcu_->write32(address, value) != mcu::Access::ok) unknown_register("wrote", address);
+    }
     mcu::Access read(std::uint32_t address, unsigned size, std::uint32_t& value);
     mcu::Access write(std::uint32_t address, unsigned size, std::uint32_t value);
 
     // Host timebase hooks.
-    void nop();
-    void busy_pass();
+    void nop() { clock_.advance(description_.host_costs.nop); }
+    void busy_pass() {
+        clock_.advance(description_.host_costs.busy_pass);
+        ++busy_passes_;
+    }
     // `passes` passes at once: the same clock and count as one call each.
     void batch_busy_passes(std::uint64_t passes);
     std::uint64_t busy_passes() const { return busy_passes_; }
+    // The firmware's loop that reads `address` (each read charged as read32 charges it)
+    // until a bit of `mask` is set, `count` times over: the same clock and model state as
+    // the loop, the reads made at once where the MCU model can tell their outcome.
+    void poll_until_set(std::uint32_t address, std::uint32_t mask, std::uint64_t count);
 
     // Observers (observers.h): subscribe with on_scene.add(...), which returns the
     // subscription that keeps the observer in the list.
@@ -68,17 +83,30 @@ public:
     const panel::BusPins& bus_pins() const { return pins_; }
 
     // The machine the host build's register helper talks to.
-    static Machine* current();
-    static void set_current(Machine* machine);
+    static Machine* current() { return current_; }
+    static void set_current(Machine* machine) { current_ = machine; }
 
 private:
+    [[noreturn]] static void unknown_register(const char* what, std::uint32_t address);
     void start_mcu();
     void wire();
     void update_bus();
-    panel::BusPins read_pins() const;
-    void drive_data_from_panel();
+    void mcu_pins_changed() override { update_bus(); }
+
+    static inline Machine* current_ = nullptr;
+
+    // The control pins as masks of the control port, from the wiring; a reset line that is
+    // not wired has mask 0 and reads high.
+    struct ControlMasks {
+        std::uint32_t cs, rs, wr, rd, rst;
+    };
+    static ControlMasks control_masks(const BusWiring& wiring);
 
     const BoardDescription& description_;
+    const ControlMasks control_;
+    // The bus's two ports, as the MCU model keeps them (read on every pin change).
+    const mcu::PortState* control_port_ = nullptr;
+    const mcu::PortState* data_port_ = nullptr;
     Clock clock_;
     std::unique_ptr<mcu::Mcu> mcu_;
     std::unique_ptr<panel::Panel> panel_;

@@ -204,6 +204,38 @@ struct Lpc17xx::State {
         return Access::ok;
     }
 
+    // The word accesses the firmware's bus code makes on every strobe, decoded directly:
+    // the same as gpio_access with all four lanes.
+    Access gpio_read_word(GpioPort& port, std::uint32_t reg, std::uint32_t& value) const {
+        switch (reg) {
+            case gpio::FIODIR: value = port.pins.output_enable; return Access::ok;
+            case gpio::FIOMASK: value = port.mask; return Access::ok;
+            case gpio::FIOPIN: value = port.pins.levels() & ~port.mask; return Access::ok;
+            case gpio::FIOSET: value = port.pins.latch & ~port.mask; return Access::ok;
+            case gpio::FIOCLR: value = 0; return Access::ok;
+            default: return Access::unknown_register;
+        }
+    }
+
+    Access gpio_write_word(GpioPort& port, std::uint32_t reg, std::uint32_t value, bool& pins_changed) {
+        const std::uint32_t writable = ~port.mask;
+        std::uint32_t latch = port.pins.latch;
+        switch (reg) {
+            case gpio::FIODIR:
+                pins_changed = port.pins.output_enable != value;
+                port.pins.output_enable = value;
+                return Access::ok;
+            case gpio::FIOMASK: port.mask = value; return Access::ok;
+            case gpio::FIOPIN: latch = (latch & ~writable) | (value & writable); break;
+            case gpio::FIOSET: latch |= value & writable; break;
+            case gpio::FIOCLR: latch &= ~(value & writable); break;
+            default: return Access::unknown_register;
+        }
+        pins_changed = latch != port.pins.latch;
+        port.pins.latch = latch;
+        return Access::ok;
+    }
+
     // ---- SysTick ----
 
     Access systick_read(std::uint32_t offset, std::uint32_t& value) {
@@ -376,6 +408,9 @@ Access Lpc17xx::read(std::uint32_t address, unsigned size, std::uint32_t& value)
     value = 0;
     if ((size != 1 && size != 2 && size != 4) || (address & (size - 1u)) != 0) return Access::unknown_register;
     State& s = *state_;
+    if (size == 4 && address - kGpioBase < kGpioPortStride * kGpioPorts) {
+        return s.gpio_read_word(s.gpio[(address - kGpioBase) / kGpioPortStride], address % kGpioPortStride, value);
+    }
     if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
         bool unused = false;
         return s.gpio_access(address, size, false, value, unused);
@@ -393,10 +428,17 @@ Access Lpc17xx::read(std::uint32_t address, unsigned size, std::uint32_t& value)
 Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value) {
     if ((size != 1 && size != 2 && size != 4) || (address & (size - 1u)) != 0) return Access::unknown_register;
     State& s = *state_;
+    if (size == 4 && address - kGpioBase < kGpioPortStride * kGpioPorts) {
+        bool pins_changed = false;
+        const Access result =
+            s.gpio_write_word(s.gpio[(address - kGpioBase) / kGpioPortStride], address % kGpioPortStride, value, pins_changed);
+        if (pins_changed) report_pins_changed();
+        return result;
+    }
     if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
         bool pins_changed = false;
         const Access result = s.gpio_access(address, size, true, value, pins_changed);
-        if (pins_changed && on_pins_changed) on_pins_changed();
+        if (pins_changed) report_pins_changed();
         return result;
     }
     if (size != 4) return Access::unknown_register;
@@ -405,7 +447,7 @@ Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value)
     if (address >= kPinconBase && address - kPinconBase < kPinconSize) {
         bool pins_changed = false;
         const Access result = s.pincon_access(address - kPinconBase, true, value, pins_changed);
-        if (pins_changed && on_pins_changed) on_pins_changed();
+        if (pins_changed) report_pins_changed();
         return result;
     }
     return Access::unknown_register;
@@ -423,6 +465,23 @@ int Lpc17xx::region_count() const { return static_cast<int>(kRegions.size()); }
 Mcu::Region Lpc17xx::region(int index) const { return kRegions.at(static_cast<std::size_t>(index)); }
 
 void Lpc17xx::set_fast_forward_polling(bool on) { state_->fast_forward = on; }
+
+std::uint64_t Lpc17xx::polls_made_at_once(std::uint32_t address, std::uint32_t mask, std::uint64_t count,
+                                          std::uint32_t cycles_per_read) {
+    State& s = *state_;
+    SysTick& t = s.systick;
+    if (address != kSysTickBase + systick::CTRL || mask != systick::CTRL_COUNTFLAG || !s.fast_forward) return 0;
+    if (!t.enabled() || t.load == 0) return 0;
+    const std::uint64_t period = std::uint64_t{t.load} + 1u;
+    if (cycles_per_read >= period) return 0;
+    t.sync(s.now());
+    if (t.value != 0 || t.countflag) return 0;
+    // From here each wait's read finds the flag clear, moves the clock to the next wrap (one
+    // period on from now) and clears the flag, leaving the counter at 0 again.
+    s.clock.advance(count * period);
+    t.anchor = s.now();
+    return count;
+}
 
 unsigned Lpc17xx::flash_access_cycles() const { return ((state_->flashcfg >> 12) & 0xFu) + 1u; }
 

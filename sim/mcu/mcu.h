@@ -23,7 +23,14 @@ struct PortState {
     std::uint32_t external_level = 0;
 
     // The level a pin shows: MCU output, else external driver, else pull-up (1), else 0.
-    std::uint32_t levels() const;
+    // Model's choice for a pin nobody drives and without pull-up: it reads 0 (no floating
+    // inputs in the model).
+    std::uint32_t levels() const {
+        const std::uint32_t undriven = ~output_enable;
+        const std::uint32_t external = undriven & external_mask;
+        const std::uint32_t floating = undriven & ~external_mask;
+        return (output_enable & latch) | (external & external_level) | (floating & pull_up);
+    }
     // What the outside world (the panel) drives onto the pins now.
     void drive_externally(std::uint32_t mask, std::uint32_t level) {
         external_mask = mask;
@@ -66,8 +73,40 @@ public:
     // the instructions count. Models without such a counter ignore it.
     virtual void set_fast_forward_polling(bool on) { static_cast<void>(on); }
 
+    // A polling loop the host build makes at once (Machine::poll_until_set): `count` times
+    // over, reads of `address` until a bit of `mask` is set, each read after the clock has
+    // moved on by `cycles_per_read`. A model that can tell the outcome of the next `count`
+    // such loops from its state makes them here, leaving the clock and itself as the reads
+    // one by one would, and returns `count`; otherwise it changes nothing and returns 0.
+    virtual std::uint64_t polls_made_at_once(std::uint32_t address, std::uint32_t mask, std::uint64_t count,
+                                             std::uint32_t cycles_per_read) {
+        static_cast<void>(address), static_cast<void>(mask), static_cast<void>(count),
+            static_cast<void>(cycles_per_read);
+        return 0;
+    }
+
     // Called after every register write that may have changed pin levels or directions.
     std::function<void()> on_pins_changed;
+
+    // The board wiring's own line to the same event, one direct call on the path every pin
+    // change takes (Machine): called before on_pins_changed.
+    class PinsListener {
+    public:
+        virtual void mcu_pins_changed() = 0;
+
+    protected:
+        ~PinsListener() = default;
+    };
+    void set_pins_listener(PinsListener* listener) { pins_listener_ = listener; }
+
+protected:
+    void report_pins_changed() {
+        if (pins_listener_ != nullptr) pins_listener_->mcu_pins_changed();
+        if (on_pins_changed) on_pins_changed();
+    }
+
+private:
+    PinsListener* pins_listener_ = nullptr;
 };
 
 // AT91SAM7X: PIOA, PIOB, PMC, WDT, RSTC, MC (AIC region present, registers read as 0).
@@ -115,6 +154,11 @@ public:
     std::uint32_t flash_wait_states() const override { return 0; }
     // A read of SysTick CTRL with COUNTFLAG clear first moves the clock to the next wrap.
     void set_fast_forward_polling(bool on) override;
+    // Waits for COUNTFLAG in SysTick CTRL, with fast-forward polling on, once the counter
+    // sits at 0 with the flag clear (where every such wait ends): then each wait is one
+    // read and one period, as long as a read costs less than a period.
+    std::uint64_t polls_made_at_once(std::uint32_t address, std::uint32_t mask, std::uint64_t count,
+                                     std::uint32_t cycles_per_read) override;
     // CPU cycles of one flash access, from FLASHCFG.FLASHTIM (the field holds cycles - 1):
     // what the accelerator's miss costs (the cycle model).
     unsigned flash_access_cycles() const override;

@@ -116,10 +116,15 @@ struct Pio {
     std::uint32_t sampled = 0;  // PDSR: the levels at the last tick of the PIO clock
     PortState pins{.output_enable = 0, .latch = 0, .pull_up = 0xFFFFFFFFu, .external_mask = 0, .external_level = 0};
 
-    void refresh_pins() {
-        pins.output_enable = psr & osr;
+    // Brings the pins up to date with the registers; true if a direction, latch or pull-up
+    // changed.
+    bool refresh_pins() {
+        const std::uint32_t output_enable = psr & osr, pull_up = ~pusr;
+        const bool changed = pins.output_enable != output_enable || pins.latch != odsr || pins.pull_up != pull_up;
+        pins.output_enable = output_enable;
         pins.latch = odsr;
-        pins.pull_up = ~pusr;
+        pins.pull_up = pull_up;
+        return changed;
     }
 };
 
@@ -187,7 +192,6 @@ struct Sam7x::State {
 
     // Sets `pins_changed` when a direction, latch or pull-up changed.
     Access pio_write(Pio& p, std::uint32_t offset, std::uint32_t value, bool& pins_changed) {
-        const PortState before = p.pins;
         switch (offset) {
             case pio::PER: p.psr |= value; break;
             case pio::PDR: p.psr &= ~value; break;
@@ -214,9 +218,7 @@ struct Sam7x::State {
                 break;  // read-only
             default: return Access::unknown_register;
         }
-        p.refresh_pins();
-        pins_changed = p.pins.output_enable != before.output_enable || p.pins.latch != before.latch ||
-                       p.pins.pull_up != before.pull_up;
+        pins_changed = p.refresh_pins();
         return Access::ok;
     }
 
@@ -346,10 +348,9 @@ Access Sam7x::write(std::uint32_t address, unsigned size, std::uint32_t value) {
     State& s = *state_;
     bool pins_changed = false;
     Access result = Access::unknown_register;
-    if (in_block(address, kPioaBase, kPioSize)) {
-        result = s.pio_write(s.pio[0], address - kPioaBase, value, pins_changed);
-    } else if (in_block(address, kPiobBase, kPioSize)) {
-        result = s.pio_write(s.pio[1], address - kPiobBase, value, pins_changed);
+    static_assert(kPiobBase == kPioaBase + kPioSize, "PIOA and PIOB side by side");
+    if (in_block(address, kPioaBase, 2 * kPioSize)) {
+        result = s.pio_write(s.pio[(address - kPioaBase) / kPioSize], (address - kPioaBase) % kPioSize, value, pins_changed);
     } else if (in_block(address, kAicBase, 0x200u)) {
         result = Access::ok;
     } else if (in_block(address, kPmcBase, 0x100u)) {
@@ -380,7 +381,7 @@ Access Sam7x::write(std::uint32_t address, unsigned size, std::uint32_t value) {
             default: break;
         }
     }
-    if (pins_changed && on_pins_changed) on_pins_changed();
+    if (pins_changed) report_pins_changed();
     return result;
 }
 

@@ -35,9 +35,36 @@ public:
     // One step after a pixel: along the first axis of the entry mode; at the window's edge
     // back to its opposite edge, and one step along the other axis. From outside the window
     // the next step goes to the window's edge in the direction of travel, as a wrap does.
-    void advance(const Window& window, std::uint16_t entry_mode);
+    void advance(const Window& w, std::uint16_t entry_mode) {
+        const bool x_up = (entry_mode & ENTRY_ID0) != 0;
+        const bool y_up = (entry_mode & ENTRY_ID1) != 0;
+        if ((entry_mode & ENTRY_AM) == 0) {
+            if (step(x_, w.hsa, w.hea, x_up)) step(y_, w.vsa, w.vea, y_up);
+        } else {
+            if (step(y_, w.vsa, w.vea, y_up)) step(x_, w.hsa, w.hea, x_up);
+        }
+    }
 
 private:
+    // One step of one address along its axis; returns true when it wrapped to the opposite
+    // edge (the other axis then moves).
+    static bool step(int& address, int first, int last, bool increment) {
+        if (increment) {
+            if (address >= first && address < last) {
+                ++address;
+                return false;
+            }
+            address = first;
+            return true;
+        }
+        if (address > first && address <= last) {
+            --address;
+            return false;
+        }
+        address = last;
+        return true;
+    }
+
     int x_ = 0, y_ = 0;
 };
 

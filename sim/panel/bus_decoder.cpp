@@ -2,26 +2,8 @@
 
 namespace sim::panel {
 
-namespace {
-
-std::uint64_t pack(const BusPins& p) {
-    return std::uint64_t{p.cs} | std::uint64_t{p.rs} << 1 | std::uint64_t{p.wr} << 2 | std::uint64_t{p.rd} << 3 |
-           std::uint64_t{p.rst} << 4 | std::uint64_t{p.data} << 8 | std::uint64_t{p.mcu_drive_mask} << 24;
-}
-
-}  // namespace
-
 BusDecoder::BusDecoder(bool controller_present, BusTarget& target, TransactionLog& log)
-    : present_(controller_present), target_(target), log_(log), previous_key_(pack(previous_)) {}
-
-void BusDecoder::update(const BusPins& pins) {
-    const std::uint64_t key = pack(pins);
-    if (key == previous_key_) return;
-    previous_key_ = key;
-    const BusPins old = previous_;
-    previous_ = pins;
-    on_change(old, pins);
-}
+    : present_(controller_present), target_(target), log_(log), previous_(BusPins{}.packed()) {}
 
 void BusDecoder::on_change(const BusPins& old, const BusPins& pins) {
     if (!pins.rst) {

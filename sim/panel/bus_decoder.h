@@ -42,14 +42,27 @@ public:
     BusDecoder(bool controller_present, BusTarget& target, TransactionLog& log);
 
     // Called with the pin levels whenever any may have changed.
-    void update(const BusPins& pins);
+    void update(BusPins::Packed pins) {
+        if (pins == previous_) return;
+        // Only data lines moved, with WR high and no read strobe under way: no edge, and
+        // nothing the bus rules judge (they look at the data while WR is low or during a
+        // read). Most changes are of this kind: the MCU setting up the next word.
+        if (((pins ^ previous_) & kControl) == 0 && (pins & BusPins::kWr) != 0 && !reading_) {
+            previous_ = pins;
+            return;
+        }
+        const BusPins old = BusPins::unpack(previous_);
+        previous_ = pins;
+        on_change(old, BusPins::unpack(pins));
+    }
 
     bool driving() const { return reading_; }
     std::uint16_t drive_value() const { return reading_ ? read_value_ : 0; }
     // RST is low now.
-    bool reset_held() const { return !previous_.rst; }
+    bool reset_held() const { return (previous_ & BusPins::kRst) == 0; }
 
 private:
+    static constexpr BusPins::Packed kControl = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
     void on_change(const BusPins& old, const BusPins& pins);
     void leave_reset(const BusPins& pins);
     void check_write_strobe(const BusPins& old, const BusPins& pins);
@@ -61,8 +74,7 @@ private:
     BusTarget& target_;
     TransactionLog& log_;
 
-    BusPins previous_;
-    std::uint64_t previous_key_;
+    BusPins::Packed previous_;  // the levels seen last
     bool reading_ = false;
     std::uint16_t read_value_ = 0;
     bool read_contention_reported_ = false;

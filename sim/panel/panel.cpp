@@ -60,7 +60,15 @@ struct Panel::State final : BusTarget {
     RegisterFile registers;
     AddressCounter counter;
     std::vector<std::uint16_t> gram;
+    // Rows of the GRAM written since power-on (first > last: none): what a power-on reset
+    // clears, rather than every cell.
+    int first_written_row = Panel::kGramHeight, last_written_row = -1;
     bool dummy_read_owed = true;
+
+    void mark_written(int y) {
+        if (y < first_written_row) first_written_row = y;
+        if (y > last_written_row) last_written_row = y;
+    }
     TransactionLog log;
     BusDecoder decoder;
 
@@ -92,6 +100,7 @@ struct Panel::State final : BusTarget {
             std::uint16_t& target = gram[cell(counter.x(), counter.y())];
             if (target != value) ++log.counters().pixels_changed;
             target = value;
+            mark_written(counter.y());
         }
         add_log(LogEntry::Kind::pixel_write, RegisterFile::kGramData, value);
         advance();
@@ -151,13 +160,21 @@ Panel::~Panel() = default;
 
 void Panel::reset_to_power_on(ControllerChoice controller) {
     std::vector<std::uint16_t> cells = std::move(state_->gram);
-    // One call rather than a loop: under coverage instrumentation every loop iteration is
-    // traced, which would cost a fuzz run more than the rest of a reset.
-    std::memset(cells.data(), 0, cells.size() * sizeof(cells[0]));
+    // Only the rows written since, and in one call rather than a loop: under coverage
+    // instrumentation every loop iteration is traced, which would cost a fuzz run more than
+    // the rest of a reset.
+    const int first = state_->first_written_row, last = state_->last_written_row;
+    if (first <= last) {
+        std::memset(cells.data() + cell(0, first), 0, cell(0, last - first + 1) * sizeof(cells[0]));
+    }
     state_ = std::make_unique<State>(controller, state_->clock, std::move(cells));
 }
 
-void Panel::update(const BusPins& pins) { state_->decoder.update(pins); }
+Panel::Drive Panel::update(BusPins::Packed pins) {
+    BusDecoder& decoder = state_->decoder;
+    decoder.update(pins);
+    return {decoder.driving() ? std::uint16_t{0xFFFF} : std::uint16_t{0}, decoder.drive_value()};
+}
 
 std::uint16_t Panel::drive_mask() const { return state_->decoder.driving() ? 0xFFFF : 0; }
 std::uint16_t Panel::drive_value() const { return state_->decoder.drive_value(); }
@@ -168,7 +185,9 @@ std::uint16_t Panel::gram(int x, int y) const {
 }
 
 void Panel::set_gram(int x, int y, std::uint16_t value) {
-    if (in_gram(x, y)) state_->gram[cell(x, y)] = value;
+    if (!in_gram(x, y)) return;
+    state_->gram[cell(x, y)] = value;
+    state_->mark_written(y);
 }
 
 std::uint16_t Panel::register_value(std::uint8_t reg) const { return state_->registers.read(reg); }

@@ -40,6 +40,29 @@ struct BusPins {
     bool cs = true, rs = true, wr = true, rd = true, rst = true;
     std::uint16_t data = 0;              // level of D0-D15 as driven by the MCU
     std::uint16_t mcu_drive_mask = 0;    // which data lines the MCU drives
+
+    // The same levels in one word, as the board wiring hands them over on every change:
+    // CS, RS, WR, RD and RST in bits 0-4, the data in bits 8-23, the drive mask in 24-39.
+    using Packed = std::uint64_t;
+    static constexpr Packed kCs = 1u << 0, kRs = 1u << 1, kWr = 1u << 2, kRd = 1u << 3, kRst = 1u << 4;
+    static constexpr unsigned kDataShift = 8, kDriveShift = 24;
+    static constexpr Packed pack(bool cs, bool rs, bool wr, bool rd, bool rst, std::uint16_t data,
+                                 std::uint16_t mcu_drive_mask) {
+        return Packed{cs} | Packed{rs} << 1 | Packed{wr} << 2 | Packed{rd} << 3 | Packed{rst} << 4 |
+               Packed{data} << kDataShift | Packed{mcu_drive_mask} << kDriveShift;
+    }
+    constexpr Packed packed() const { return pack(cs, rs, wr, rd, rst, data, mcu_drive_mask); }
+    static constexpr BusPins unpack(Packed p) {
+        BusPins pins;
+        pins.cs = (p & kCs) != 0;
+        pins.rs = (p & kRs) != 0;
+        pins.wr = (p & kWr) != 0;
+        pins.rd = (p & kRd) != 0;
+        pins.rst = (p & kRst) != 0;
+        pins.data = static_cast<std::uint16_t>(p >> kDataShift);
+        pins.mcu_drive_mask = static_cast<std::uint16_t>(p >> kDriveShift);
+        return pins;
+    }
 };
 
 // One transaction the controller accepted or answered.
@@ -96,8 +119,13 @@ public:
     // The same with `controller` on the bus from now on.
     void reset_to_power_on(ControllerChoice controller);
 
-    // Called by the board wiring whenever any bus pin may have changed.
-    void update(const BusPins& pins);
+    // Called by the board wiring whenever any bus pin may have changed; returns what the
+    // controller drives on the data lines from then on (drive_mask(), drive_value()).
+    struct Drive {
+        std::uint16_t mask, value;
+    };
+    Drive update(const BusPins& pins) { return update(pins.packed()); }
+    Drive update(BusPins::Packed pins);
 
     // Data lines the controller drives right now (mask of lines, their levels).
     std::uint16_t drive_mask() const;

@@ -25,7 +25,8 @@ bool ssd_missing_register(std::uint8_t reg) { return reg >= R_WINDOW_H_START_ILI
 }  // namespace
 
 RegisterFile::RegisterFile(AddressMap map, std::uint16_t device_code, bool present)
-    : map_(map), device_code_(device_code), present_(present) {
+    : map_(map), entry_mode_register_(map == AddressMap::ili ? R_ENTRY_MODE_ILI : R_ENTRY_MODE_SSD),
+      device_code_(device_code), present_(present) {
     reset();
 }
 
@@ -41,6 +42,7 @@ void RegisterFile::reset() {
         regs_[R_WINDOW_V_END_SSD] = kLastY;
     }
     index_ = 0;
+    window_ = decode_window();
 }
 
 std::uint16_t RegisterFile::read(std::uint8_t reg) const {
@@ -53,12 +55,13 @@ std::uint16_t RegisterFile::read(std::uint8_t reg) const {
 RegisterFile::Written RegisterFile::write(std::uint8_t reg, std::uint16_t value) {
     if (map_ == AddressMap::ssd && ssd_missing_register(reg)) return Written::other;
     regs_[reg] = value;
+    window_ = decode_window();
     if (reg == (map_ == AddressMap::ili ? R_GRAM_X_ILI : R_GRAM_X_SSD)) return Written::gram_x;
     if (reg == (map_ == AddressMap::ili ? R_GRAM_Y_ILI : R_GRAM_Y_SSD)) return Written::gram_y;
     return Written::other;
 }
 
-Window RegisterFile::window() const {
+Window RegisterFile::decode_window() const {
     if (map_ == AddressMap::ili) {
         return {regs_[R_WINDOW_H_START_ILI] & kHorizontalMask, regs_[R_WINDOW_H_END_ILI] & kHorizontalMask,
                 regs_[R_WINDOW_V_START_ILI] & kVerticalMask, regs_[R_WINDOW_V_END_ILI] & kVerticalMask};
@@ -67,7 +70,6 @@ Window RegisterFile::window() const {
     return {h & 0xFF, h >> 8, regs_[R_WINDOW_V_START_SSD] & kVerticalMask, regs_[R_WINDOW_V_END_SSD] & kVerticalMask};
 }
 
-std::uint16_t RegisterFile::entry_mode() const { return regs_[map_ == AddressMap::ili ? R_ENTRY_MODE_ILI : R_ENTRY_MODE_SSD]; }
 
 bool RegisterFile::display_on() const {
     const std::uint16_t control = regs_[R_DISPLAY_CONTROL];

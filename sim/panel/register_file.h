@@ -34,12 +34,17 @@ public:
     enum class Written { other, gram_x, gram_y };
     Written write(std::uint8_t reg, std::uint16_t value);
 
-    Window window() const;
-    std::uint16_t entry_mode() const;
+    // Read on every pixel: kept decoded, brought up to date by reset() and write().
+    const Window& window() const { return window_; }
+    std::uint16_t entry_mode() const { return regs_[entry_mode_register_]; }
     bool display_on() const;  // the display control register's display bits all set
 
 private:
+    Window decode_window() const;
+
     AddressMap map_;
+    std::uint8_t entry_mode_register_;
+    Window window_{};
     std::uint16_t device_code_;
     bool present_;
     std::array<std::uint16_t, 256> regs_{};

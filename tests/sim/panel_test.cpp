@@ -766,4 +766,50 @@ TEST(PanelPowerOnResetTest, AResetPanelBehavesAsAFreshOne) {
     }
 }
 
+// A reset clears what was written, wherever and however it was written (the first and the
+// last row, a burst wrapping onto the next row, a whole screen, cells set directly).
+TEST(PanelPowerOnResetTest, EveryCellWrittenComesBackToZero) {
+    struct Case {
+        const char* what;
+        void (*write)(Bus&);
+    };
+    const Case cases[] = {
+        {"the first and the last cell", [](Bus& b) {
+             b.panel.set_gram(0, 0, 0x1111);
+             b.panel.set_gram(239, 319, 0x2222);
+         }},
+        {"a burst from the end of row 318 onto row 319", [](Bus& b) {
+             set_cursor(b, kIli, 238, 318);
+             b.burst(0x22, {0x3333, 0x4444, 0x5555});
+         }},
+        {"a middle row over the bus, then row 0 directly", [](Bus& b) {
+             set_cursor(b, kIli, 17, 160);
+             b.burst(0x22, {0x6666});
+             b.panel.set_gram(3, 0, 0x7777);
+         }},
+        {"the whole screen", [](Bus& b) {
+             set_cursor(b, kIli, 0, 0);
+             b.burst(0x22, std::vector<std::uint16_t>(Panel::kGramWidth * Panel::kGramHeight, 0x8888));
+         }},
+    };
+    for (const Case& c : cases) {
+        Bus bus(choice("9325"));
+        c.write(bus);
+        int written = 0;
+        for (int y = 0; y < Panel::kGramHeight; ++y) {
+            for (int x = 0; x < Panel::kGramWidth; ++x) written += bus.panel.gram(x, y) != 0;
+        }
+        EXPECT_GT(written, 0) << c.what;
+        for (int round = 0; round < 2; ++round) {  // and again: a reset forgets the rows it cleared
+            bus.panel.reset_to_power_on();
+            int left = 0;
+            for (int y = 0; y < Panel::kGramHeight; ++y) {
+                for (int x = 0; x < Panel::kGramWidth; ++x) left += bus.panel.gram(x, y) != 0;
+            }
+            EXPECT_EQ(left, 0) << c.what << ", reset " << round + 1;
+            c.write(bus);
+        }
+    }
+}
+
 }  // namespace

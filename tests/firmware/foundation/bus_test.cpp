@@ -192,6 +192,55 @@ TEST_F(Timebase, MillisecondDelayCountsSysTickMicroseconds) {
         EXPECT_GE(elapsed_us + 1, c.micros) << "delay_ms(" << c.ms << ")";
     }
 }
+
+extern "C" void __real_delay_ms(unsigned long ms);
+
+// The host makes delay_ms's SysTick waits at once; the firmware's loop, on a second board
+// brought to the same state, must end at the same cycle with SysTick in the same state.
+TEST_F(Timebase, MillisecondDelayMadeAtOnceMatchesTheFirmwaresLoop) {
+    struct Case {
+        const char* what;
+        bool pll;                 // the start-up's 100 MHz, else the 4 MHz RC: 4-cycle periods
+        std::uint64_t offset;     // cycles between Delay_init and the call
+        unsigned long ms;
+    };
+    const Case cases[] = {
+        {"right after Delay_init", true, 0, 3},
+        {"a wrap already flagged", true, 250, 2},
+        {"in the middle of a period", true, 37, 1},
+        {"no wait", true, 11, 0},
+        {"the 32-bit product wraps to 704 ticks", true, 5, 4294968ul},
+        {"periods shorter than a register read", false, 3, 2},
+    };
+    struct End {
+        std::uint64_t cycles;
+        std::uint32_t val, ctrl;
+    };
+    auto run = [](const Case& c, bool batched) {
+        sim::Machine m(sim::Board::lpc17xx, testing_support::controller("9325"));
+        sim::CurrentMachine current(m);
+        if (c.pll) host_platform_startup();
+        Delay_init();
+        m.clock().advance(c.offset);
+        const std::uint64_t start = m.clock().cycles();
+        if (batched) {
+            delay_ms(c.ms);
+        } else {
+            __real_delay_ms(c.ms);
+        }
+        End end{m.clock().cycles() - start, 0, 0};
+        m.clock().advance(7);  // then the counter as a later read finds it
+        EXPECT_EQ(m.read(0xE000E018u, 4, end.val), sim::mcu::Access::ok);
+        EXPECT_EQ(m.read(0xE000E010u, 4, end.ctrl), sim::mcu::Access::ok);
+        return end;
+    };
+    for (const Case& c : cases) {
+        const End batched = run(c, true), looped = run(c, false);
+        EXPECT_EQ(batched.cycles, looped.cycles) << c.what;
+        EXPECT_EQ(batched.val, looped.val) << c.what;
+        EXPECT_EQ(batched.ctrl, looped.ctrl) << c.what;
+    }
+}
 #endif
 
 }  // namespace
