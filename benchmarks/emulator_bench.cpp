@@ -1,6 +1,8 @@
 // The emulator running a board's real image: emulated instructions per second of host
-// time, and host time per peripheral access, under the per-block model (argument 0) and
-// the per-instruction one (argument 1). These measure the emulator, not the board.
+// time (plain code: delay_ms's loop, which on the LPC17xx reads SysTick every third
+// instruction, and the count-down loop), and host time per peripheral access, under the
+// per-block model (argument 0) and the per-instruction one (argument 1). These measure
+// the emulator, not the board.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +72,18 @@ void delay_loop(benchmark::State& state) {
         benchmark::Counter(double(e.emulator->instructions() - before), benchmark::Counter::kIsRate);
 }
 BENCHMARK(delay_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Plain code at its worst for a per-block count: the bring-up's count-down loop (delay(1),
+// 2^18 passes), a translated block of one or two instructions each.
+void countdown_loop(benchmark::State& state) {
+    Emulated e(state.range(0) != 0);
+    check(state, start_up(*e.emulator));
+    const std::uint64_t before = e.emulator->instructions();
+    for (auto _ : state) check(state, e.emulator->call("delay", {1}));
+    state.counters["instructions"] =
+        benchmark::Counter(double(e.emulator->instructions() - before), benchmark::Counter::kIsRate);
+}
+BENCHMARK(countdown_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The clear loop: host time a peripheral access (the inverse of the rate shown).
 void clear_loop(benchmark::State& state) {

@@ -4,16 +4,6 @@
 
 namespace sim::emu {
 
-bool may_reach_peripheral(const DataAccess& access) {
-    return access.kind != DataAccess::Kind::none && !access.stack_or_literal();
-}
-
-bool could_make(const DataAccess& access, bool load, unsigned size) {
-    if (access.kind == DataAccess::Kind::unknown) return true;
-    if (access.kind != (load ? DataAccess::Kind::load : DataAccess::Kind::store)) return false;
-    return access.size == size;
-}
-
 namespace {
 
 bool rivals(const DataAccess& a, const DataAccess& b) {

@@ -45,9 +45,15 @@ struct BlockPlan {
 };
 
 // A data access that may reach a peripheral register.
-bool may_reach_peripheral(const DataAccess& access);
+inline bool may_reach_peripheral(const DataAccess& access) {
+    return access.kind != DataAccess::Kind::none && !access.stack_or_literal();
+}
 // `access` of `size` bytes, a load or a store, could be one of this instruction's.
-bool could_make(const DataAccess& access, bool load, unsigned size);
+inline bool could_make(const DataAccess& access, bool load, unsigned size) {
+    if (access.kind == DataAccess::Kind::unknown) return true;
+    if (access.kind != (load ? DataAccess::Kind::load : DataAccess::Kind::store)) return false;
+    return access.size == size;
+}
 
 // `conditions_cost`: the block's cycles depend on which conditions held (the ARM7TDMI).
 BlockPlan plan_block(std::vector<InstructionEffects> effects, bool conditions_cost);

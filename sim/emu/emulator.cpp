@@ -101,10 +101,22 @@ struct Emulator::State {
     struct Block {
         // What each run of the block reads first, together.
         std::uint32_t size = 0, count = 0, total_cycles = 0;
+        // Cycles off when the run goes on at the next instruction: a conditional branch that
+        // ended the block, charged as taken, was not.
+        std::uint32_t fall_through_saving = 0;
         bool watched = false;  // a code hook sees each of its instructions
         bool stale = false;    // an access it could not place: decoded anew, watched
         bool hooked = false;   // watched, and its hook is in place
         bool in_ram = false;   // `ram_code` holds its bytes
+        bool lpc_flash = false;  // fetched through the LPC17xx flash accelerator
+        // Its end is charged without the flags: no condition after its last flag setter
+        // is judged there.
+        bool plain_end = false;
+        // Its start needs nothing but the clock: no flags to read, no conditions to judge,
+        // not an endless loop.
+        bool plain_start = false;
+        // Registers no instruction of the block writes: read once a run.
+        std::uint16_t constant_registers = 0;
         BlockCost cost;
         BlockPlan plan;
         std::vector<std::uint8_t> ram_code;
@@ -114,14 +126,18 @@ struct Emulator::State {
     // its instructions ran (each one, for a watched block; up to the last placed access
     // otherwise).
     std::unordered_map<std::uint32_t, Block> blocks;
-    // The blocks met last, by address: most blocks run again and again.
+    // The blocks met last, by address (a half-word's index, direct-mapped: the whole code
+    // of these images without a clash): most blocks run again and again.
     struct RecentBlock {
         std::uint32_t address = kNone;
+        std::uint32_t size = 0;
         Block* block = nullptr;
     };
-    static constexpr std::size_t kRecentBlocks = 4096;
-    std::array<RecentBlock, kRecentBlocks> recent_blocks{};
+    static constexpr std::size_t kRecentBlocks = 1u << 16;
+    std::vector<RecentBlock> recent_blocks = std::vector<RecentBlock>(kRecentBlocks);
     unsigned blocks_wait_states = 0;
+    const unsigned peripheral_access_extra = data_access_extra(core, Region::peripheral, MemoryTiming{});
+    unsigned flash_access_cycles = 1;  // LPC17xx, as the flash timing was at the last block's start
     bool wait_states_may_change = true;  // a peripheral write may have set the flash timing
     Block* block = nullptr;
     std::uint32_t block_address = kNone;
@@ -135,6 +151,9 @@ struct Emulator::State {
     std::uint32_t entry_flags = 0;
     std::uint32_t access_cursor = 0;
     std::uint32_t exit_conditions_from = 0;
+    // The block's constant registers as read during this run.
+    std::array<std::uint32_t, 16> register_values{};
+    std::uint16_t registers_read = 0;
     std::uint64_t instructions = 0;
     std::uint32_t pc = 0;
     std::uint64_t blocks_run = 0;
@@ -260,15 +279,17 @@ struct Emulator::State {
                 forget_all_blocks();  // the flash timing changed: every flash block costs anew
                 blocks_wait_states = flash_ws;
             }
+            if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
         }
         RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
-        if (recent.address == address && recent.block->size == size && !recent.block->stale && !recent.block->in_ram)
+        if (recent.address == address && recent.size == size && !recent.block->stale &&
+            (!recent.block->in_ram || std::memcmp(recent.block->ram_code.data(), ram_bytes(address, size), size) == 0))
             return *recent.block;
         const std::uint8_t* in_ram = ram_bytes(address, size);
         auto found = blocks.find(address);
         if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
             (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0)) {
-            recent = {address, &found->second};
+            recent = {address, size, &found->second};
             return found->second;
         }
         std::vector<std::uint8_t> code(size);
@@ -282,16 +303,34 @@ struct Emulator::State {
         b.count = b.cost.instructions();
         b.total_cycles = b.cost.total();
         b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
+        summarise(b);
+        b.lpc_flash = core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size);
         ++statistics.blocks_decoded;
         if (b.watched) ++statistics.blocks_watched;
         Block& stored = blocks.insert_or_assign(address, std::move(b)).first->second;
-        recent = {address, &stored};
+        recent = {address, size, &stored};
         return stored;
+    }
+
+    // What the block hook and the peripheral accesses need of a block decoded, worked out
+    // once: the same sums commit_block and on_block would make each run.
+    static void summarise(Block& b) {
+        const BlockPlan& plan = b.plan;
+        const BlockCost& c = b.cost;
+        b.fall_through_saving = c.untaken_saving;
+        const std::uint32_t branch = plan.branch_by_destination;
+        if (!b.watched && branch != BlockPlan::kNoBranch)
+            b.fall_through_saving += c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
+        b.plain_end = b.watched || plan.exit_conditions.empty();
+        b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
+        std::uint16_t written = 0;
+        for (const InstructionEffects& e : plan.effects) written = static_cast<std::uint16_t>(written | e.writes);
+        b.constant_registers = static_cast<std::uint16_t>(~written);
     }
 
     void forget_all_blocks() {
         blocks.clear();
-        recent_blocks.fill(RecentBlock{});
+        std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
     }
 
     const std::uint8_t* ram_bytes(std::uint32_t address, std::uint32_t size) const {
@@ -343,8 +382,18 @@ struct Emulator::State {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            const std::uint32_t flags = !block->watched && !block->plan.exit_conditions.empty() ? flags_now() : 0u;
-            commit_block(true, flags, address);
+            if (block->plain_end) {
+                // commit_block's sums, made once at decoding.
+                instructions += block->count;
+                fall_through = block_address + block->size;
+                std::uint64_t end = block_start_cycle + block->total_cycles;
+                if (address == fall_through) end -= block->fall_through_saving;
+                machine.clock().advance_to(end);
+                block = nullptr;
+                executed = 0;
+            } else {
+                commit_block(true, flags_now(), address);
+            }
         }
         Block& next = block_at(address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
@@ -375,12 +424,15 @@ struct Emulator::State {
         pc = address;
         access_cursor = 0;
         exit_conditions_from = 0;
-        entry_flags = !block->watched && block->plan.needs_entry_flags ? flags_now() : 0u;
-        if (!block->watched)
-            for (const std::uint16_t i : block->plan.entry_conditions) charge_condition(i, entry_flags);
-        if (core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size))
-            block_start_cycle += accelerator.fetch(address, size, sequential, lpc_flash_access_cycles());
-        if (block->cost.endless) on_endless_loop(address);
+        registers_read = 0;
+        entry_flags = 0;
+        if (!next.plain_start) {
+            entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
+            if (!next.watched)
+                for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
+        }
+        if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
+        if (next.cost.endless) on_endless_loop(address);
     }
 
     // The instruction of the unwatched block running now that makes a data access of
@@ -392,20 +444,24 @@ struct Emulator::State {
     bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
         if (!block || block->watched) return true;
         const BlockPlan& plan = block->plan;
+        const std::uint32_t n = plan.instructions();
         std::optional<std::uint32_t> flags;  // read once, if needed
-        std::optional<std::uint32_t> fallback;
+        std::uint32_t fallback = kNone;
         std::uint32_t found = kNone;
-        for (std::uint32_t j = access_cursor; j < plan.instructions() && found == kNone; ++j) {
+        for (std::uint32_t j = access_cursor; j < n; ++j) {
             const InstructionEffects& e = plan.effects[j];
-            if (e.access.kind == DataAccess::Kind::none || !could_make(e.access, load, size)) continue;
+            if (!could_make(e.access, load, size)) continue;
             if (peripheral && !may_reach_peripheral(e.access)) continue;
             fallback = j;
-            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) found = j;
+            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
+                found = j;
+                break;
+            }
         }
         const bool placed = found != kNone;
         if (!placed && peripheral) {
             ++statistics.unplaced_accesses;
-            found = fallback.value_or(plan.instructions() ? plan.instructions() - 1u : 0u);
+            found = fallback != kNone ? fallback : (n ? n - 1u : 0u);
             watch_block(block_address, block->cost.size);
             block->stale = true;
         }
@@ -466,13 +522,25 @@ struct Emulator::State {
             if (!condition_passed(e.condition, at_j)) return false;
         }
         const DataAccess& a = e.access;
-        const std::uint32_t base = reg(arm_register(a.base));
+        const std::uint32_t base = block_register(a.base);
         std::uint32_t step = static_cast<std::uint32_t>(a.offset);
-        if (a.index >= 0) step = reg(arm_register(a.index)) << a.shift;
+        if (a.index >= 0) step = block_register(a.index) << a.shift;
         std::uint32_t lowest = base;
         if (a.indexed) lowest = a.subtract ? base - step : base + step;
         const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
         return address - lowest < span;
+    }
+
+    // Register `index` as it is now, in the running block; one that no instruction of the
+    // block writes is read from the engine once a run.
+    std::uint32_t block_register(int index) {
+        const auto bit = static_cast<std::uint16_t>(1u << (index & 0xF));
+        if ((block->constant_registers & bit) == 0) return reg(arm_register(index));
+        if ((registers_read & bit) == 0) {
+            register_values[index & 0xF] = reg(arm_register(index));
+            registers_read = static_cast<std::uint16_t>(registers_read | bit);
+        }
+        return register_values[index & 0xF];
     }
 
     static int arm_register(int index) {
@@ -526,7 +594,7 @@ struct Emulator::State {
     }
 
     void charge_peripheral_access() {
-        if (block) block_start_cycle += data_access_extra(core, Region::peripheral, MemoryTiming{});
+        if (block) block_start_cycle += peripheral_access_extra;
     }
 
     // Every instruction watched from now on: the blocks decoded so far are decoded, and
@@ -548,7 +616,7 @@ struct Emulator::State {
         if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
             seen_at.push_back(a - map.flash_base + map.flash_mirror);
         for (const std::uint32_t at : seen_at) {
-            recent_blocks.fill(RecentBlock{});
+            std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
             std::erase_if(blocks, [at](const auto& entry) {
                 return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
             });
