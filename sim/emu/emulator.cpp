@@ -95,6 +95,7 @@ struct Emulator::State {
 
     std::vector<std::uint8_t> flash, ram, extra_ram, trap_page;
     std::vector<std::unique_ptr<MmioPage>> mmio_pages;
+    AddressRanges peripheral_ranges;  // the pages mapped to the MCU model: any access there reaches it
 
     // A translated block as decoded once: its costs, how to follow it, and (in SRAM) its
     // bytes, to see the code rewritten.
@@ -296,7 +297,10 @@ struct Emulator::State {
         if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
         Block b;
         b.cost = block_cost(core, code.data(), size, MemoryTiming{fetch_wait_states(address)});
-        b.plan = plan_block(instruction_effects(core, code.data(), size), core == Core::arm7tdmi);
+        std::vector<InstructionEffects> effects = instruction_effects(core, code.data(), size);
+        rule_out_fixed_addresses(effects, core, address, [this](std::uint32_t at) { return flash_literal(at); },
+                                 peripheral_ranges);
+        b.plan = plan_block(std::move(effects), core == Core::arm7tdmi);
         if (in_ram) b.ram_code = code;
         b.in_ram = in_ram != nullptr;
         b.size = size;
@@ -331,6 +335,15 @@ struct Emulator::State {
     void forget_all_blocks() {
         blocks.clear();
         std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
+    }
+
+    // A word of the flash (at either of its addresses), which the image cannot change.
+    std::optional<std::uint32_t> flash_literal(std::uint32_t address) const {
+        const std::uint32_t a = canonical(address);
+        if (!in(a, map.flash_base, map.flash_size) || map.flash_base + map.flash_size - a < 4) return std::nullopt;
+        std::uint32_t word = 0;
+        std::memcpy(&word, &flash[a - map.flash_base], 4);
+        return word;
     }
 
     const std::uint8_t* ram_bytes(std::uint32_t address, std::uint32_t size) const {
@@ -1104,6 +1117,7 @@ bool Emulator::State::map_memory(std::string& error) {
 bool Emulator::State::map_peripherals(std::string& error) {
     for (const auto& [first, last] : peripheral_pages(machine.mcu())) {
         const std::uint64_t size = std::uint64_t{last} - first + kPage;
+        peripheral_ranges.emplace_back(first, static_cast<std::uint32_t>(first + (size - 1u)));
         mmio_pages.push_back(std::make_unique<MmioPage>(MmioPage{this, first}));
         MmioPage* page = mmio_pages.back().get();
         if (uc_mmio_map(uc, first, size, mmio_read_cb, page, mmio_write_cb, page) != UC_ERR_OK) {
