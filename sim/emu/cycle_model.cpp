@@ -263,17 +263,8 @@ bool FlashAccelerator::touch(std::uint32_t line) {
     return hit;
 }
 
-unsigned FlashAccelerator::fetch(std::uint32_t address, std::uint32_t bytes, bool sequential,
-                                 unsigned access_cycles) {
-    const std::uint32_t first = address / kLineBytes;
-    const std::uint32_t last = (address + std::max(bytes, 1u) - 1u) / kLineBytes;
-    // The same lines fetched last (a loop running again): buffered, and touching them in
-    // turn leaves the buffers as they are.
-    if (last - first < kBuffers) {
-        bool again = true;
-        for (std::uint32_t i = 0; i <= last - first && again; ++i) again = lines_[i] == last - i;
-        if (again) return 0;
-    }
+unsigned FlashAccelerator::fetch_lines(std::uint32_t first, std::uint32_t last, bool sequential,
+                                      unsigned access_cycles) {
     const bool hit = touch(first);
     for (std::uint32_t line = first + 1; line <= last; ++line) touch(line);  // prefetched in turn
     return hit || sequential || access_cycles == 0 ? 0u : access_cycles - 1u;

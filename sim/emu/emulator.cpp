@@ -272,20 +272,30 @@ struct Emulator::State {
     }
 
     // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
+    // (The block hook's own path is kept short: what it seldom needs is out of line.)
     Block& block_at(std::uint32_t address, std::uint32_t size) {
-        if (wait_states_may_change) {
-            wait_states_may_change = false;
-            const unsigned flash_ws = machine.mcu().flash_wait_states();
-            if (flash_ws != blocks_wait_states) {
-                forget_all_blocks();  // the flash timing changed: every flash block costs anew
-                blocks_wait_states = flash_ws;
-            }
-            if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
+        if (wait_states_may_change) read_flash_timing();
+        const RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
+        if (recent.address == address && recent.size == size && !recent.block->stale && !recent.block->in_ram)
+            return *recent.block;
+        return find_block(address, size);
+    }
+
+    [[gnu::noinline]] void read_flash_timing() {
+        wait_states_may_change = false;
+        const unsigned flash_ws = machine.mcu().flash_wait_states();
+        if (flash_ws != blocks_wait_states) {
+            forget_all_blocks();  // the flash timing changed: every flash block costs anew
+            blocks_wait_states = flash_ws;
         }
+        if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
+    }
+
+    [[gnu::noinline]] Block& find_block(std::uint32_t address, std::uint32_t size) {
         RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
         if (recent.address == address && recent.size == size && !recent.block->stale &&
-            (!recent.block->in_ram || std::memcmp(recent.block->ram_code.data(), ram_bytes(address, size), size) == 0))
-            return *recent.block;
+            std::memcmp(recent.block->ram_code.data(), ram_bytes(address, size), size) == 0)
+            return *recent.block;  // in SRAM, its bytes unchanged
         const std::uint8_t* in_ram = ram_bytes(address, size);
         auto found = blocks.find(address);
         if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
@@ -410,26 +420,17 @@ struct Emulator::State {
         }
         Block& next = block_at(address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
-            // Nothing of this block has run: the run stops before it and starts it again.
-            if (watch_block(address, size)) {
-                retranslate = true;
-                uc_emu_stop(uc);
-            }
+            start_watching(address, size);
             return;
         }
         const bool sequential = address == fall_through;
         fall_through = kNone;
         if (instructions >= options.instruction_limit) {
-            stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
-                                           image.describe(address));
+            stop_at_instruction_limit(address);
             return;
         }
         // The wall clock, looked at every 65,536 blocks (a few milliseconds).
-        if ((++blocks_run & 0xFFFFu) == 0 && std::chrono::steady_clock::now() >= deadline) {
-            stop(Outcome::Kind::limit, "stopped after " + std::to_string(options.wall_clock_limit.count()) +
-                                           " s of wall-clock time (the limit) at " + image.describe(address));
-            return;
-        }
+        if ((++blocks_run & 0xFFFFu) == 0 && past_deadline(address)) return;
         block = &next;
         block_address = address;
         block_start_cycle = machine.clock().cycles();
@@ -446,6 +447,27 @@ struct Emulator::State {
         }
         if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
         if (next.cost.endless) on_endless_loop(address);
+    }
+
+    // Nothing of the block at `address` has run: the run stops before it and starts it
+    // again, watched.
+    [[gnu::noinline]] void start_watching(std::uint32_t address, std::uint32_t size) {
+        if (watch_block(address, size)) {
+            retranslate = true;
+            uc_emu_stop(uc);
+        }
+    }
+
+    [[gnu::noinline, gnu::cold]] void stop_at_instruction_limit(std::uint32_t address) {
+        stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
+                                       image.describe(address));
+    }
+
+    [[gnu::noinline]] bool past_deadline(std::uint32_t address) {
+        if (std::chrono::steady_clock::now() < deadline) return false;
+        stop(Outcome::Kind::limit, "stopped after " + std::to_string(options.wall_clock_limit.count()) +
+                                       " s of wall-clock time (the limit) at " + image.describe(address));
+        return true;
     }
 
     // The instruction of the unwatched block running now that makes a data access of
