@@ -1,6 +1,8 @@
 // The emulator running a board's real image: emulated instructions per second of host
-// time, and host time per peripheral access, under the per-block model (argument 0) and
-// the per-instruction one (argument 1). These measure the emulator, not the board.
+// time (plain code: delay_ms's loop, which on the LPC17xx reads SysTick every third
+// instruction, and the count-down loop), and host time per peripheral access, under the
+// per-block model (argument 0) and the per-instruction one (argument 1). These measure
+// the emulator, not the board.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,16 +62,24 @@ void check(benchmark::State& state, const sim::emu::Outcome& outcome) {
     if (!outcome.ok()) state.SkipWithError(outcome.message.c_str());
 }
 
-// Plain code: delay_ms(100)'s loop run for real.
-void delay_loop(benchmark::State& state) {
-    Emulated e(state.range(0) != 0, true);
+// Emulated instructions a second of `function`(`argument`), called again and again.
+void plain_code(benchmark::State& state, bool real_delays, const char* function, std::uint32_t argument) {
+    Emulated e(state.range(0) != 0, real_delays);
     check(state, start_up(*e.emulator));
     const std::uint64_t before = e.emulator->instructions();
-    for (auto _ : state) check(state, e.emulator->call("delay_ms", {100}));
+    for (auto _ : state) check(state, e.emulator->call(function, {argument}));
     state.counters["instructions"] =
         benchmark::Counter(double(e.emulator->instructions() - before), benchmark::Counter::kIsRate);
 }
+
+// Plain code: delay_ms(100)'s loop run for real.
+void delay_loop(benchmark::State& state) { plain_code(state, true, "delay_ms", 100); }
 BENCHMARK(delay_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Plain code at its worst for a per-block count: the bring-up's count-down loop (delay(1),
+// 2^18 passes), a translated block of one or two instructions each.
+void countdown_loop(benchmark::State& state) { plain_code(state, false, "delay", 1); }
+BENCHMARK(countdown_loop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The clear loop: host time a peripheral access (the inverse of the rate shown).
 void clear_loop(benchmark::State& state) {

@@ -1,18 +1,11 @@
 #include "sim/emu/block_plan.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <utility>
 
 namespace sim::emu {
-
-bool may_reach_peripheral(const DataAccess& access) {
-    return access.kind != DataAccess::Kind::none && !access.stack_or_literal();
-}
-
-bool could_make(const DataAccess& access, bool load, unsigned size) {
-    if (access.kind == DataAccess::Kind::unknown) return true;
-    if (access.kind != (load ? DataAccess::Kind::load : DataAccess::Kind::store)) return false;
-    return access.size == size;
-}
 
 namespace {
 
@@ -29,6 +22,40 @@ std::uint16_t address_registers(const DataAccess& a) {
 }
 
 }  // namespace
+
+void rule_out_fixed_addresses(std::vector<InstructionEffects>& effects, Core core, std::uint32_t block_address,
+                              const LiteralReader& literal, const AddressRanges& peripherals) {
+    const int followed = core == Core::arm7tdmi ? 8 : 13;
+    std::array<std::optional<std::uint32_t>, 16> held{};
+    for (InstructionEffects& e : effects) {
+        DataAccess& a = e.access;
+        const bool single_or_multiple = a.kind == DataAccess::Kind::load || a.kind == DataAccess::Kind::store;
+        if (single_or_multiple && a.computable && a.base >= 0 && a.base < followed && a.index < 0 && held[a.base]) {
+            const std::uint32_t base = *held[a.base];
+            const std::uint64_t lowest = a.indexed ? static_cast<std::uint32_t>(base + static_cast<std::uint32_t>(a.offset)) : base;
+            const std::uint64_t last = lowest + std::uint64_t{a.size} * std::max<std::uint8_t>(a.count, 1u) - 1u;
+            a.outside_peripherals = std::none_of(peripherals.begin(), peripherals.end(), [&](const auto& range) {
+                return lowest <= range.second && range.first <= last;
+            });
+        }
+        // The word an unconditional literal load leaves in its one destination.
+        std::optional<std::uint32_t> loaded;
+        const bool literal_load = a.kind == DataAccess::Kind::load && a.base == 15 && a.size == 4 && a.count == 1 &&
+                                  a.index < 0 && a.indexed && !a.subtract && e.condition >= 0xE &&
+                                  std::popcount(e.writes) == 1;
+        if (literal_load) {
+            const std::uint32_t at = block_address + e.offset;
+            if (core == Core::arm7tdmi && e.length == 4) {
+                loaded = literal(at + 8u + static_cast<std::uint32_t>(a.offset));
+            } else if (core == Core::cortex_m3 && e.length == 2) {
+                loaded = literal(((at + 4u) & ~3u) + static_cast<std::uint32_t>(a.offset));
+            }
+        }
+        for (int r = 0; r < 16; ++r)
+            if (e.writes & (1u << r)) held[static_cast<std::size_t>(r)].reset();
+        if (loaded) held[static_cast<std::size_t>(std::countr_zero(e.writes))] = loaded;
+    }
+}
 
 BlockPlan plan_block(std::vector<InstructionEffects> effects, bool conditions_cost) {
     BlockPlan plan;

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "sim/emu/instruction_effects.h"
@@ -45,9 +48,28 @@ struct BlockPlan {
 };
 
 // A data access that may reach a peripheral register.
-bool may_reach_peripheral(const DataAccess& access);
+inline bool may_reach_peripheral(const DataAccess& access) {
+    return access.kind != DataAccess::Kind::none && !access.stack_or_literal() && !access.outside_peripherals;
+}
 // `access` of `size` bytes, a load or a store, could be one of this instruction's.
-bool could_make(const DataAccess& access, bool load, unsigned size);
+inline bool could_make(const DataAccess& access, bool load, unsigned size) {
+    if (access.kind == DataAccess::Kind::unknown) return true;
+    if (access.kind != (load ? DataAccess::Kind::load : DataAccess::Kind::store)) return false;
+    return access.size == size;
+}
+
+// A literal word the code may load, read at decoding from memory that does not change while
+// the image runs (the flash); nothing elsewhere.
+using LiteralReader = std::function<std::optional<std::uint32_t>(std::uint32_t address)>;
+// Address ranges, first and last byte.
+using AddressRanges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// Marks each access whose base register holds a literal the block itself loaded (an
+// unconditional PC-relative word load) and whose bytes then lie outside `peripherals`: it
+// makes no peripheral access, so it is no rival of one. (The ARM7TDMI banks r8-r14 by
+// mode, which an MSR may switch unseen: only r0-r7 are followed there.)
+void rule_out_fixed_addresses(std::vector<InstructionEffects>& effects, Core core, std::uint32_t block_address,
+                              const LiteralReader& literal, const AddressRanges& peripherals);
 
 // `conditions_cost`: the block's cycles depend on which conditions held (the ARM7TDMI).
 BlockPlan plan_block(std::vector<InstructionEffects> effects, bool conditions_cost);

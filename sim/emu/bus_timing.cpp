@@ -19,12 +19,16 @@ const char* BusTiming::name(Kind kind) {
     return "?";
 }
 
-BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits) : hz_(core_clock_hz), limits_(limits) {
+BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits)
+    : hz_(core_clock_hz), ps_per_cycle_(kPsPerSecond % core_clock_hz == 0 ? kPsPerSecond / core_clock_hz : 0),
+      limits_(limits) {
     for (int i = 0; i < kKinds; ++i) found_[static_cast<std::size_t>(i)].kind = static_cast<Kind>(i);
 }
 
 std::uint64_t BusTiming::ps(std::uint64_t cycle) const {
-    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(cycle) * 1000000000000ull / hz_);
+    // A whole number of picoseconds a cycle (100 MHz: 10,000) spares the wide division.
+    if (ps_per_cycle_ != 0 && cycle <= ~0ull / ps_per_cycle_) return cycle * ps_per_cycle_;
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(cycle) * kPsPerSecond / hz_);
 }
 
 void BusTiming::check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit) {

@@ -88,7 +88,9 @@ private:
     void check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit);
     void measure_read_drive(const panel::BusPins& pins, std::uint64_t now);
 
+    static constexpr std::uint64_t kPsPerSecond = 1000000000000ull;
     std::uint32_t hz_;
+    std::uint64_t ps_per_cycle_;  // 0 unless a cycle lasts a whole number of picoseconds
     BusTimingLimits limits_;
     std::uint32_t pc_ = 0;
     panel::BusPins last_{};

@@ -263,10 +263,8 @@ bool FlashAccelerator::touch(std::uint32_t line) {
     return hit;
 }
 
-unsigned FlashAccelerator::fetch(std::uint32_t address, std::uint32_t bytes, bool sequential,
-                                 unsigned access_cycles) {
-    const std::uint32_t first = address / kLineBytes;
-    const std::uint32_t last = (address + std::max(bytes, 1u) - 1u) / kLineBytes;
+unsigned FlashAccelerator::fetch_lines(std::uint32_t first, std::uint32_t last, bool sequential,
+                                      unsigned access_cycles) {
     const bool hit = touch(first);
     for (std::uint32_t line = first + 1; line <= last; ++line) touch(line);  // prefetched in turn
     return hit || sequential || access_cycles == 0 ? 0u : access_cycles - 1u;

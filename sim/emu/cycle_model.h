@@ -109,7 +109,18 @@ public:
 
     // The stall of a block fetched from `address` onwards (`bytes` long): `sequential`
     // when it follows the previous block in the flash without a jump.
-    unsigned fetch(std::uint32_t address, std::uint32_t bytes, bool sequential, unsigned access_cycles);
+    unsigned fetch(std::uint32_t address, std::uint32_t bytes, bool sequential, unsigned access_cycles) {
+        // The same lines fetched last (a loop running again): buffered, and touching them in
+        // turn leaves the buffers as they are.
+        const std::uint32_t first = address / kLineBytes;
+        const std::uint32_t last = (address + (bytes > 0 ? bytes : 1u) - 1u) / kLineBytes;
+        if (last - first < kBuffers) {
+            bool again = true;
+            for (std::uint32_t i = 0; i <= last - first && again; ++i) again = lines_[i] == last - i;
+            if (again) return 0;
+        }
+        return fetch_lines(first, last, sequential, access_cycles);
+    }
     // The stall of a data read of the flash at `address`.
     unsigned data_read(std::uint32_t address, unsigned access_cycles);
     void invalidate() { lines_.fill(kEmpty); }
@@ -117,6 +128,7 @@ public:
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     bool touch(std::uint32_t line);  // true if it was buffered; it becomes the most recent
+    unsigned fetch_lines(std::uint32_t first, std::uint32_t last, bool sequential, unsigned access_cycles);
     std::array<std::uint32_t, kBuffers> lines_{kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
 };
 

@@ -95,16 +95,29 @@ struct Emulator::State {
 
     std::vector<std::uint8_t> flash, ram, extra_ram, trap_page;
     std::vector<std::unique_ptr<MmioPage>> mmio_pages;
+    AddressRanges peripheral_ranges;  // the pages mapped to the MCU model: any access there reaches it
 
     // A translated block as decoded once: its costs, how to follow it, and (in SRAM) its
     // bytes, to see the code rewritten.
     struct Block {
         // What each run of the block reads first, together.
         std::uint32_t size = 0, count = 0, total_cycles = 0;
+        // Cycles off when the run goes on at the next instruction: a conditional branch that
+        // ended the block, charged as taken, was not.
+        std::uint32_t fall_through_saving = 0;
         bool watched = false;  // a code hook sees each of its instructions
         bool stale = false;    // an access it could not place: decoded anew, watched
         bool hooked = false;   // watched, and its hook is in place
         bool in_ram = false;   // `ram_code` holds its bytes
+        bool lpc_flash = false;  // fetched through the LPC17xx flash accelerator
+        // Its end is charged without the flags: no condition after its last flag setter
+        // is judged there.
+        bool plain_end = false;
+        // Its start needs nothing but the clock: no flags to read, no conditions to judge,
+        // not an endless loop.
+        bool plain_start = false;
+        // Registers no instruction of the block writes: read once a run.
+        std::uint16_t constant_registers = 0;
         BlockCost cost;
         BlockPlan plan;
         std::vector<std::uint8_t> ram_code;
@@ -114,14 +127,18 @@ struct Emulator::State {
     // its instructions ran (each one, for a watched block; up to the last placed access
     // otherwise).
     std::unordered_map<std::uint32_t, Block> blocks;
-    // The blocks met last, by address: most blocks run again and again.
+    // The blocks met last, by address (a half-word's index, direct-mapped: the whole code
+    // of these images without a clash): most blocks run again and again.
     struct RecentBlock {
         std::uint32_t address = kNone;
+        std::uint32_t size = 0;
         Block* block = nullptr;
     };
-    static constexpr std::size_t kRecentBlocks = 4096;
-    std::array<RecentBlock, kRecentBlocks> recent_blocks{};
+    static constexpr std::size_t kRecentBlocks = 1u << 16;
+    std::vector<RecentBlock> recent_blocks = std::vector<RecentBlock>(kRecentBlocks);
     unsigned blocks_wait_states = 0;
+    const unsigned peripheral_access_extra = data_access_extra(core, Region::peripheral, MemoryTiming{});
+    unsigned flash_access_cycles = 1;  // LPC17xx, as the flash timing was at the last block's start
     bool wait_states_may_change = true;  // a peripheral write may have set the flash timing
     Block* block = nullptr;
     std::uint32_t block_address = kNone;
@@ -135,6 +152,9 @@ struct Emulator::State {
     std::uint32_t entry_flags = 0;
     std::uint32_t access_cursor = 0;
     std::uint32_t exit_conditions_from = 0;
+    // The block's constant registers as read during this run.
+    std::array<std::uint32_t, 16> register_values{};
+    std::uint16_t registers_read = 0;
     std::uint64_t instructions = 0;
     std::uint32_t pc = 0;
     std::uint64_t blocks_run = 0;
@@ -252,46 +272,88 @@ struct Emulator::State {
     }
 
     // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
+    // (The block hook's own path is kept short: what it seldom needs is out of line.)
     Block& block_at(std::uint32_t address, std::uint32_t size) {
-        if (wait_states_may_change) {
-            wait_states_may_change = false;
-            const unsigned flash_ws = machine.mcu().flash_wait_states();
-            if (flash_ws != blocks_wait_states) {
-                forget_all_blocks();  // the flash timing changed: every flash block costs anew
-                blocks_wait_states = flash_ws;
-            }
-        }
-        RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
-        if (recent.address == address && recent.block->size == size && !recent.block->stale && !recent.block->in_ram)
+        if (wait_states_may_change) read_flash_timing();
+        const RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
+        if (recent.address == address && recent.size == size && !recent.block->stale && !recent.block->in_ram)
             return *recent.block;
+        return find_block(address, size);
+    }
+
+    [[gnu::noinline]] void read_flash_timing() {
+        wait_states_may_change = false;
+        const unsigned flash_ws = machine.mcu().flash_wait_states();
+        if (flash_ws != blocks_wait_states) {
+            forget_all_blocks();  // the flash timing changed: every flash block costs anew
+            blocks_wait_states = flash_ws;
+        }
+        if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
+    }
+
+    [[gnu::noinline]] Block& find_block(std::uint32_t address, std::uint32_t size) {
+        RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
+        if (recent.address == address && recent.size == size && !recent.block->stale &&
+            std::memcmp(recent.block->ram_code.data(), ram_bytes(address, size), size) == 0)
+            return *recent.block;  // in SRAM, its bytes unchanged
         const std::uint8_t* in_ram = ram_bytes(address, size);
         auto found = blocks.find(address);
         if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
             (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0)) {
-            recent = {address, &found->second};
+            recent = {address, size, &found->second};
             return found->second;
         }
         std::vector<std::uint8_t> code(size);
         if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
         Block b;
         b.cost = block_cost(core, code.data(), size, MemoryTiming{fetch_wait_states(address)});
-        b.plan = plan_block(instruction_effects(core, code.data(), size), core == Core::arm7tdmi);
+        std::vector<InstructionEffects> effects = instruction_effects(core, code.data(), size);
+        rule_out_fixed_addresses(effects, core, address, [this](std::uint32_t at) { return flash_literal(at); },
+                                 peripheral_ranges);
+        b.plan = plan_block(std::move(effects), core == Core::arm7tdmi);
         if (in_ram) b.ram_code = code;
         b.in_ram = in_ram != nullptr;
         b.size = size;
         b.count = b.cost.instructions();
         b.total_cycles = b.cost.total();
         b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
+        summarise(b);
+        b.lpc_flash = core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size);
         ++statistics.blocks_decoded;
         if (b.watched) ++statistics.blocks_watched;
         Block& stored = blocks.insert_or_assign(address, std::move(b)).first->second;
-        recent = {address, &stored};
+        recent = {address, size, &stored};
         return stored;
+    }
+
+    // What the block hook and the peripheral accesses need of a block decoded, worked out
+    // once: the same sums commit_block and on_block would make each run.
+    static void summarise(Block& b) {
+        const BlockPlan& plan = b.plan;
+        const BlockCost& c = b.cost;
+        b.fall_through_saving = c.untaken_saving;
+        const std::uint32_t branch = plan.branch_by_destination;
+        if (!b.watched && branch != BlockPlan::kNoBranch)
+            b.fall_through_saving += c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
+        b.plain_end = b.watched || plan.exit_conditions.empty();
+        b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
+        std::uint16_t written = 0;
+        for (const InstructionEffects& e : plan.effects) written = static_cast<std::uint16_t>(written | e.writes);
+        b.constant_registers = static_cast<std::uint16_t>(~written);
     }
 
     void forget_all_blocks() {
         blocks.clear();
-        recent_blocks.fill(RecentBlock{});
+        std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
+    }
+
+    // A word of the flash (at either of its addresses), which the image cannot change.
+    std::optional<std::uint32_t> flash_literal(std::uint32_t address) const {
+        const std::uint32_t a = canonical(address);
+        if (!in(a, map.flash_base, map.flash_size) || map.flash_base + map.flash_size - a < 4) return std::nullopt;
+        std::uint32_t word = 0;
+        std::memcpy(&word, &flash[a - map.flash_base], 4);
+        return word;
     }
 
     const std::uint8_t* ram_bytes(std::uint32_t address, std::uint32_t size) const {
@@ -343,31 +405,32 @@ struct Emulator::State {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            const std::uint32_t flags = !block->watched && !block->plan.exit_conditions.empty() ? flags_now() : 0u;
-            commit_block(true, flags, address);
+            if (block->plain_end) {
+                // commit_block's sums, made once at decoding.
+                instructions += block->count;
+                fall_through = block_address + block->size;
+                std::uint64_t end = block_start_cycle + block->total_cycles;
+                if (address == fall_through) end -= block->fall_through_saving;
+                machine.clock().advance_to(end);
+                block = nullptr;
+                executed = 0;
+            } else {
+                commit_block(true, flags_now(), address);
+            }
         }
         Block& next = block_at(address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
-            // Nothing of this block has run: the run stops before it and starts it again.
-            if (watch_block(address, size)) {
-                retranslate = true;
-                uc_emu_stop(uc);
-            }
+            start_watching(address, size);
             return;
         }
         const bool sequential = address == fall_through;
         fall_through = kNone;
         if (instructions >= options.instruction_limit) {
-            stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
-                                           image.describe(address));
+            stop_at_instruction_limit(address);
             return;
         }
         // The wall clock, looked at every 65,536 blocks (a few milliseconds).
-        if ((++blocks_run & 0xFFFFu) == 0 && std::chrono::steady_clock::now() >= deadline) {
-            stop(Outcome::Kind::limit, "stopped after " + std::to_string(options.wall_clock_limit.count()) +
-                                           " s of wall-clock time (the limit) at " + image.describe(address));
-            return;
-        }
+        if ((++blocks_run & 0xFFFFu) == 0 && past_deadline(address)) return;
         block = &next;
         block_address = address;
         block_start_cycle = machine.clock().cycles();
@@ -375,12 +438,36 @@ struct Emulator::State {
         pc = address;
         access_cursor = 0;
         exit_conditions_from = 0;
-        entry_flags = !block->watched && block->plan.needs_entry_flags ? flags_now() : 0u;
-        if (!block->watched)
-            for (const std::uint16_t i : block->plan.entry_conditions) charge_condition(i, entry_flags);
-        if (core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size))
-            block_start_cycle += accelerator.fetch(address, size, sequential, lpc_flash_access_cycles());
-        if (block->cost.endless) on_endless_loop(address);
+        registers_read = 0;
+        entry_flags = 0;
+        if (!next.plain_start) {
+            entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
+            if (!next.watched)
+                for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
+        }
+        if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
+        if (next.cost.endless) on_endless_loop(address);
+    }
+
+    // Nothing of the block at `address` has run: the run stops before it and starts it
+    // again, watched.
+    [[gnu::noinline]] void start_watching(std::uint32_t address, std::uint32_t size) {
+        if (watch_block(address, size)) {
+            retranslate = true;
+            uc_emu_stop(uc);
+        }
+    }
+
+    [[gnu::noinline, gnu::cold]] void stop_at_instruction_limit(std::uint32_t address) {
+        stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
+                                       image.describe(address));
+    }
+
+    [[gnu::noinline]] bool past_deadline(std::uint32_t address) {
+        if (std::chrono::steady_clock::now() < deadline) return false;
+        stop(Outcome::Kind::limit, "stopped after " + std::to_string(options.wall_clock_limit.count()) +
+                                       " s of wall-clock time (the limit) at " + image.describe(address));
+        return true;
     }
 
     // The instruction of the unwatched block running now that makes a data access of
@@ -392,20 +479,24 @@ struct Emulator::State {
     bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
         if (!block || block->watched) return true;
         const BlockPlan& plan = block->plan;
+        const std::uint32_t n = plan.instructions();
         std::optional<std::uint32_t> flags;  // read once, if needed
-        std::optional<std::uint32_t> fallback;
+        std::uint32_t fallback = kNone;
         std::uint32_t found = kNone;
-        for (std::uint32_t j = access_cursor; j < plan.instructions() && found == kNone; ++j) {
+        for (std::uint32_t j = access_cursor; j < n; ++j) {
             const InstructionEffects& e = plan.effects[j];
-            if (e.access.kind == DataAccess::Kind::none || !could_make(e.access, load, size)) continue;
+            if (!could_make(e.access, load, size)) continue;
             if (peripheral && !may_reach_peripheral(e.access)) continue;
             fallback = j;
-            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) found = j;
+            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
+                found = j;
+                break;
+            }
         }
         const bool placed = found != kNone;
         if (!placed && peripheral) {
             ++statistics.unplaced_accesses;
-            found = fallback.value_or(plan.instructions() ? plan.instructions() - 1u : 0u);
+            found = fallback != kNone ? fallback : (n ? n - 1u : 0u);
             watch_block(block_address, block->cost.size);
             block->stale = true;
         }
@@ -466,13 +557,25 @@ struct Emulator::State {
             if (!condition_passed(e.condition, at_j)) return false;
         }
         const DataAccess& a = e.access;
-        const std::uint32_t base = reg(arm_register(a.base));
+        const std::uint32_t base = block_register(a.base);
         std::uint32_t step = static_cast<std::uint32_t>(a.offset);
-        if (a.index >= 0) step = reg(arm_register(a.index)) << a.shift;
+        if (a.index >= 0) step = block_register(a.index) << a.shift;
         std::uint32_t lowest = base;
         if (a.indexed) lowest = a.subtract ? base - step : base + step;
         const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
         return address - lowest < span;
+    }
+
+    // Register `index` as it is now, in the running block; one that no instruction of the
+    // block writes is read from the engine once a run.
+    std::uint32_t block_register(int index) {
+        const auto bit = static_cast<std::uint16_t>(1u << (index & 0xF));
+        if ((block->constant_registers & bit) == 0) return reg(arm_register(index));
+        if ((registers_read & bit) == 0) {
+            register_values[index & 0xF] = reg(arm_register(index));
+            registers_read = static_cast<std::uint16_t>(registers_read | bit);
+        }
+        return register_values[index & 0xF];
     }
 
     static int arm_register(int index) {
@@ -526,7 +629,7 @@ struct Emulator::State {
     }
 
     void charge_peripheral_access() {
-        if (block) block_start_cycle += data_access_extra(core, Region::peripheral, MemoryTiming{});
+        if (block) block_start_cycle += peripheral_access_extra;
     }
 
     // Every instruction watched from now on: the blocks decoded so far are decoded, and
@@ -548,7 +651,7 @@ struct Emulator::State {
         if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
             seen_at.push_back(a - map.flash_base + map.flash_mirror);
         for (const std::uint32_t at : seen_at) {
-            recent_blocks.fill(RecentBlock{});
+            std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
             std::erase_if(blocks, [at](const auto& entry) {
                 return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
             });
@@ -1036,6 +1139,7 @@ bool Emulator::State::map_memory(std::string& error) {
 bool Emulator::State::map_peripherals(std::string& error) {
     for (const auto& [first, last] : peripheral_pages(machine.mcu())) {
         const std::uint64_t size = std::uint64_t{last} - first + kPage;
+        peripheral_ranges.emplace_back(first, static_cast<std::uint32_t>(first + (size - 1u)));
         mmio_pages.push_back(std::make_unique<MmioPage>(MmioPage{this, first}));
         MmioPage* page = mmio_pages.back().get();
         if (uc_mmio_map(uc, first, size, mmio_read_cb, page, mmio_write_cb, page) != UC_ERR_OK) {

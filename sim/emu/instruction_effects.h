@@ -31,6 +31,9 @@ struct DataAccess {
     bool indexed = true;
     std::int32_t offset = 0;
     bool computable = false;  // false: the address comes from a form not decoded here
+    // Its address is fixed by the block itself and lies outside every peripheral
+    // (rule_out_fixed_addresses, block_plan.h).
+    bool outside_peripherals = false;
 
     // Through SP or PC (literals): never a peripheral register on these boards' firmware.
     bool stack_or_literal() const { return base == 13 || base == 15; }

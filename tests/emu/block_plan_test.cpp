@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "sim/emu/block_plan.h"
@@ -66,6 +68,60 @@ TEST(BlockPlan, WatchesOnlyTheBlocksItCannotFollowExactly) {
          halves_of({0x6001, 0x681A, 0x6041, 0x4770}), false},
     };
     for (const Case& c : cases) EXPECT_EQ(plan(c.core, c.code).watch, c.watch) << c.what;
+}
+
+// Two half-word loads through a base reloaded from a literal in between: rivals only where
+// the literals let them reach a peripheral. The block sits at 0x100000 (flash).
+TEST(BlockPlan, RulesOutTheAccessesALiteralBaseKeepsAwayFromThePeripherals) {
+    constexpr std::uint32_t kAt = 0x100000, kSram = 0x200BF8, kPio = 0xFFFFF400;
+    const sim::emu::AddressRanges peripherals{{0xFFFA0000u, 0xFFFFFFFFu}};
+    struct Case {
+        const char* what;
+        Core core;
+        std::vector<std::uint8_t> code;
+        std::map<std::uint32_t, std::uint32_t> literals;  // what the flash holds
+        std::vector<bool> ruled_out;                      // per instruction
+        bool watch;
+    };
+    // ldr r3, [pc, #0]; ldrh r0, [r3]; ldr r3, [pc, #4]; ldrh r2, [r3]: literals at +8, +0x14.
+    const std::vector<std::uint8_t> arm = bytes_of({0xE59F3000u, 0xE1D300B0u, 0xE59F3004u, 0xE1D320B0u});
+    // The same in Thumb (ldr r3, [pc, #0]; ldrh r0, [r3]; ...): literals at +4, +8.
+    const std::vector<std::uint8_t> thumb = halves_of({0x4B00, 0x8818, 0x4B00, 0x881A});
+    const Case cases[] = {
+        {"ARM: both literals in SRAM", Core::arm7tdmi, arm, {{kAt + 8, kSram}, {kAt + 0x14, kSram + 2}},
+         {false, true, false, true}, false},
+        {"ARM: both at the PIO", Core::arm7tdmi, arm, {{kAt + 8, kPio}, {kAt + 0x14, kPio + 4}},
+         {false, false, false, false}, true},
+        {"ARM: the first at the PIO, the second in SRAM: no rival left", Core::arm7tdmi, arm,
+         {{kAt + 8, kPio}, {kAt + 0x14, kSram}}, {false, false, false, true}, false},
+        {"ARM: literals not in the flash (unknown)", Core::arm7tdmi, arm, {}, {false, false, false, false}, true},
+        {"ARM: a word that runs into the peripherals' first byte", Core::arm7tdmi,
+         bytes_of({0xE59F3000u, 0xE5930000u, 0xE59F3004u, 0xE5932000u}), {{kAt + 8, 0xFFF9FFFEu}, {kAt + 0x14, kSram}},
+         {false, false, false, true}, false},
+        {"ARM: a conditional literal load (ldrne)", Core::arm7tdmi,
+         bytes_of({0x159F3000u, 0xE1D300B0u, 0xE59F3004u, 0xE1D320B0u}), {{kAt + 8, kSram}, {kAt + 0x14, kSram}},
+         {false, false, false, true}, false},
+        {"ARM: a banked register (r8) is not followed", Core::arm7tdmi,
+         bytes_of({0xE59F8000u, 0xE1D800B0u, 0xE59F8004u, 0xE1D820B0u}), {{kAt + 8, kSram}, {kAt + 0x14, kSram}},
+         {false, false, false, false}, true},
+        {"Thumb: both literals in SRAM", Core::cortex_m3, thumb, {{kAt + 4, kSram}, {kAt + 8, kSram}},
+         {false, true, false, true}, false},
+        {"Thumb: both at a peripheral", Core::cortex_m3, thumb, {{kAt + 4, 0xFFFB0000u}, {kAt + 8, 0xFFFB0000u}},
+         {false, false, false, false}, true},
+    };
+    for (const Case& c : cases) {
+        auto effects = sim::emu::instruction_effects(c.core, c.code.data(), static_cast<std::uint32_t>(c.code.size()));
+        const auto literal = [&](std::uint32_t address) -> std::optional<std::uint32_t> {
+            const auto it = c.literals.find(address);
+            if (it == c.literals.end()) return std::nullopt;
+            return it->second;
+        };
+        sim::emu::rule_out_fixed_addresses(effects, c.core, kAt, literal, peripherals);
+        ASSERT_EQ(effects.size(), c.ruled_out.size()) << c.what;
+        for (std::size_t i = 0; i < effects.size(); ++i)
+            EXPECT_EQ(effects[i].access.outside_peripherals, c.ruled_out[i]) << c.what << ", instruction " << i;
+        EXPECT_EQ(sim::emu::plan_block(std::move(effects), c.core == Core::arm7tdmi).watch, c.watch) << c.what;
+    }
 }
 
 TEST(BlockPlan, JudgesConditionsFromTheFlagsAtEitherEdge) {

@@ -2,8 +2,11 @@
 // with the cycles the manual gives, in each memory the code or data can be in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <list>
+#include <random>
 #include <vector>
 
 #include "sim/emu/cycle_model.h"
@@ -207,6 +210,45 @@ TEST(CycleModelFlashAccelerator, StallsOnlyWhenAJumpOrReadMissesTheBufferedLines
     FlashAccelerator c;
     EXPECT_EQ(c.fetch(0x8000, 2, false, 1), 0u);
     EXPECT_EQ(c.data_read(0x9000, 1), 0u);
+}
+
+// Loops fetch the same lines again and again: the buffers must age exactly as a plain
+// least-recently-used list of eight lines does, whatever shortcut a repeat takes. Blocks
+// of one to four lines from a few loops, mixed with jumps elsewhere and literal reads.
+TEST(CycleModelFlashAccelerator, AgesTheLinesAsALeastRecentlyUsedListOfEight) {
+    constexpr unsigned kAccess = 5;
+    std::list<std::uint32_t> lru;  // most recent first
+    const auto touch = [&](std::uint32_t line) {
+        const auto it = std::find(lru.begin(), lru.end(), line);
+        const bool hit = it != lru.end();
+        if (hit) lru.erase(it);
+        lru.push_front(line);
+        if (lru.size() > FlashAccelerator::kBuffers) lru.pop_back();
+        return hit;
+    };
+    FlashAccelerator a;
+    std::mt19937 random(12);
+    std::uint64_t stalls = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const std::uint32_t loop = random() % 12;
+        const std::uint32_t address = 0x2000 + loop * 0x34 + (random() % 3) * 2;
+        const std::uint32_t bytes = 2 + (random() % 4) * 14;
+        const int repeats = 1 + static_cast<int>(random() % 4);
+        for (int r = 0; r < repeats; ++r) {
+            const bool sequential = r == 0 && random() % 4 == 0;
+            const std::uint32_t first = address / 16, last = (address + bytes - 1) / 16;
+            const bool hit = touch(first);
+            for (std::uint32_t line = first + 1; line <= last; ++line) touch(line);
+            const unsigned expected = hit || sequential ? 0u : kAccess - 1;
+            ASSERT_EQ(a.fetch(address, bytes, sequential, kAccess), expected) << "step " << step << " repeat " << r;
+            stalls += expected;
+        }
+        if (random() % 3 == 0) {
+            const std::uint32_t literal = 0x2000 + (random() % 40) * 8;
+            ASSERT_EQ(a.data_read(literal, kAccess), touch(literal / 16) ? 0u : kAccess - 1) << "step " << step;
+        }
+    }
+    EXPECT_GT(stalls, 0u) << "the sequence never missed: it shows nothing";
 }
 
 }  // namespace
