@@ -2,6 +2,7 @@
 // description says (boards.h).
 #include "sim/board/machine.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +26,8 @@ void Machine::reset_to_power_on(panel::ControllerChoice controller) {
     panel_->reset_to_power_on(controller);
     busy_passes_ = 0;
     pins_ = panel::BusPins{};
+    previous_pins_ = ~panel::BusPins::Packed{0};
+    strobes_ = 0;
     wire();
 }
 
@@ -69,7 +72,26 @@ void Machine::update_bus() {
             mcu_->set_external(w.data_port, mask, level);
         }
     }
+    constexpr panel::BusPins::Packed kStrobes = panel::BusPins::kWr | panel::BusPins::kRd;
+    strobes_ += static_cast<unsigned>(std::popcount(pins & ~previous_pins_ & kStrobes));
+    previous_pins_ = pins;
     on_bus.notify(pins_, clock_.cycles());
+    if (strobes_ > strobe_limit_) {
+        strobe_limit_ = kNoAlarm;
+        const std::function<void()> alarm = std::move(strobe_alarm_);
+        strobe_alarm_ = nullptr;
+        alarm();
+    }
+}
+
+void Machine::set_strobe_alarm(std::uint64_t limit, std::function<void()> alarm) {
+    strobe_limit_ = limit;
+    strobe_alarm_ = std::move(alarm);
+}
+
+void Machine::clear_strobe_alarm() {
+    strobe_limit_ = kNoAlarm;
+    strobe_alarm_ = nullptr;
 }
 
 mcu::Access Machine::read(std::uint32_t address, unsigned size, std::uint32_t& value) {

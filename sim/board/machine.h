@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,15 @@ public:
     // The bus pins as the MCU presents them now.
     const panel::BusPins& bus_pins() const { return pins_; }
 
+    // The strobes the MCU has made on the bus since power-on (WR or RD rising, whatever the
+    // panel does with them), counted at every pin change without an observer: a budget that
+    // heard every change through on_bus cost the fuzz harnesses a sixth of their time.
+    std::uint64_t strobes() const { return strobes_; }
+    // `alarm` is called once, at the pin change (after its observers) that takes strobes()
+    // past `limit`; it may throw to cut the run short. Setting another alarm replaces it.
+    void set_strobe_alarm(std::uint64_t limit, std::function<void()> alarm);
+    void clear_strobe_alarm();
+
     // The machine the host build's register helper talks to.
     static Machine* current() { return current_; }
     static void set_current(Machine* machine) { current_ = machine; }
@@ -112,6 +122,13 @@ private:
     std::unique_ptr<panel::Panel> panel_;
     std::uint64_t busy_passes_ = 0;
     panel::BusPins pins_;
+    // The strobe count: the levels of the change before (high before the first, so the first
+    // levels end no strobe), the count, the alarm's limit (kNoAlarm: none) and the alarm.
+    static constexpr std::uint64_t kNoAlarm = ~std::uint64_t{0};
+    panel::BusPins::Packed previous_pins_ = ~panel::BusPins::Packed{0};
+    std::uint64_t strobes_ = 0;
+    std::uint64_t strobe_limit_ = kNoAlarm;
+    std::function<void()> strobe_alarm_;
 };
 
 // Installs a machine as current for the host build and removes it again (RAII).

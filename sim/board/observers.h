@@ -91,9 +91,22 @@ public:
         return Subscription(entries_, id);
     }
 
+    // Inline up to the empty list: most events (every pin change) have no observer.
     void notify(Args... args) const {
+        if (entries_->list.empty()) return;
+        notify_all(args...);
+    }
+
+    bool empty() const { return size() == 0; }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& entry : entries_->list) n += entry->removed ? 0u : 1u;
+        return n;
+    }
+
+private:
+    [[gnu::noinline]] void notify_all(Args... args) const {
         Entries& entries = *entries_;
-        if (entries.list.empty()) return;
         // Counted even when an observer throws (a test's way of cutting a run short).
         struct Depth {
             Entries& entries;
@@ -110,14 +123,6 @@ public:
         }
     }
 
-    bool empty() const { return size() == 0; }
-    std::size_t size() const {
-        std::size_t n = 0;
-        for (const auto& entry : entries_->list) n += entry->removed ? 0u : 1u;
-        return n;
-    }
-
-private:
     std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
 };
 

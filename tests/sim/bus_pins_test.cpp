@@ -118,6 +118,45 @@ TEST(BusPinsTest, Sam7xReadReturnsTheCodeOrThePullUps) {
     }
 }
 
+// The machine's strobe count: every WR and RD rising edge the MCU makes, to any controller
+// or none, and the alarm at the first one past its limit.
+TEST(BusPinsTest, StrobesAreCountedForAnyControllerAndTheAlarmRingsOncePastItsLimit) {
+    using namespace sam7x;
+    for (const char* controller : {"9325", "none"}) {
+        Machine m(Board::sam7x, choice(controller));
+        data_port_setup(m);
+        m.write32(PIOA + SODR, CS | RD);
+        m.write32(PIOA + OER, kControl);
+        EXPECT_EQ(m.strobes(), 0u) << controller << ": raising CS and RD as outputs ends no strobe";
+        (void)read_register(m, 0x00);  // one WR strobe, one RD strobe
+        EXPECT_EQ(m.strobes(), 2u) << controller;
+
+        int rings = 0;
+        std::uint64_t rang_at = 0;
+        m.set_strobe_alarm(m.strobes() + 3, [&] {
+            ++rings;
+            rang_at = m.strobes();
+        });
+        m.write32(PIOA + CODR, CS);
+        for (int i = 0; i < 5; ++i) strobe_write(m, SODR, static_cast<std::uint16_t>(i));
+        EXPECT_EQ(rings, 1) << controller;
+        EXPECT_EQ(rang_at, 6u) << controller << ": at the fourth strobe after the limit was set";
+        EXPECT_EQ(m.strobes(), 7u) << controller;
+
+        // An alarm that throws cuts the run at the strobe; a cleared one never rings.
+        m.set_strobe_alarm(m.strobes(), [] { throw 42; });
+        EXPECT_THROW(strobe_write(m, SODR, 1), int) << controller;
+        m.set_strobe_alarm(m.strobes(), [&] { ++rings; });
+        m.clear_strobe_alarm();
+        strobe_write(m, SODR, 2);
+        EXPECT_EQ(rings, 1) << controller;
+        EXPECT_EQ(m.strobes(), 9u) << controller;
+
+        m.reset_to_power_on(choice(controller));
+        EXPECT_EQ(m.strobes(), 0u) << controller;
+    }
+}
+
 TEST(BusPinsTest, AResetMachineBehavesAsAFreshOne) {
     using namespace sam7x;
     // A run that leaves the ports set up, the clock moved on, the panel programmed and the

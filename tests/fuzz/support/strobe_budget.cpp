@@ -2,34 +2,41 @@
 
 namespace fuzz {
 
-void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what) {
-    armed_ = true;
-    strobes_ = 0;
-    bound_ = bound;
-    cut_ = bound > affordable;
-    limit_ = cut_ ? sampled : bound;
-    what_ = what;
-}
-
-void StrobeBudget::on_pins(const sim::panel::BusPins& pins) {
-    if (have_previous_) {
-        const bool write_strobe = !previous_wr_ && pins.wr;
-        const bool read_strobe = !previous_rd_ && pins.rd;
-        strobes_ += static_cast<std::uint64_t>(write_strobe) + static_cast<std::uint64_t>(read_strobe);
-    }
-    previous_wr_ = pins.wr;
-    previous_rd_ = pins.rd;
-    have_previous_ = true;
-    if (!armed_ || strobes_ <= limit_) return;
-    armed_ = false;
-    if (cut_) throw RunCut{};
-    fail("%s made more than %llu bus strobes, the bound its arguments allow", what_,
-         static_cast<unsigned long long>(bound_));
+void StrobeBudget::Watch::reset() {
+    if (budget_ && budget_->machine_) budget_->machine_->clear_strobe_alarm();
+    if (budget_) budget_->machine_ = nullptr;
+    budget_ = nullptr;
 }
 
 StrobeBudget::Watch StrobeBudget::watch(sim::Machine& machine) {
-    have_previous_ = false;
-    return machine.on_bus.add([this](const sim::panel::BusPins& pins, std::uint64_t) { on_pins(pins); });
+    machine_ = &machine;
+    start_ = machine.strobes();
+    return Watch(this);
+}
+
+void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what) {
+    if (!machine_) fail("the strobe budget of %s was armed without a machine to watch", what);
+    start_ = machine_->strobes();
+    bound_ = bound;
+    cut_ = bound > affordable;
+    what_ = what;
+    const std::uint64_t limit = cut_ ? sampled : bound;
+    // Past the last count there is nothing to watch for.
+    if (limit > ~std::uint64_t{0} - start_) {
+        machine_->clear_strobe_alarm();
+        return;
+    }
+    machine_->set_strobe_alarm(start_ + limit, [this] { on_limit(); });
+}
+
+void StrobeBudget::disarm() {
+    if (machine_) machine_->clear_strobe_alarm();
+}
+
+void StrobeBudget::on_limit() {
+    if (cut_) throw RunCut{};
+    fail("%s made more than %llu bus strobes, the bound its arguments allow", what_,
+         static_cast<unsigned long long>(bound_));
 }
 
 }  // namespace fuzz

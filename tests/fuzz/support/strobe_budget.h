@@ -1,12 +1,12 @@
 // The strobe budget of the firmware harnesses.
 //
 // An observer of the harness, not code under test: compiled without the fuzzer's coverage
-// instrumentation and the sanitizers (it sees every pin change: tracing its branches cost a
-// sixth of a run and would steer the fuzzer by the oracle's own branches, and the sanitizers'
-// checks of its few loads and stores cost a tenth).
+// instrumentation and the sanitizers. It reads the machine's own strobe count and is called
+// only when a run goes past its limit (Machine::set_strobe_alarm), not at every pin change.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "sim/board/machine.h"
 #include "tests/fuzz/support/report.h"
@@ -21,26 +21,45 @@ struct RunCut {};
 // acts when a run goes past its limit.
 class StrobeBudget {
 public:
+    // Keeps a budget on one machine's bus for as long as it lives.
+    class Watch {
+    public:
+        Watch() = default;
+        Watch(Watch&& other) noexcept : budget_(std::exchange(other.budget_, nullptr)) {}
+        Watch& operator=(Watch&& other) noexcept {
+            if (this != &other) {
+                reset();
+                budget_ = std::exchange(other.budget_, nullptr);
+            }
+            return *this;
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        ~Watch() { reset(); }
+        void reset();
+
+    private:
+        friend class StrobeBudget;
+        explicit Watch(StrobeBudget* budget) : budget_(budget) {}
+        StrobeBudget* budget_ = nullptr;
+    };
+
+    // Makes the budget count the strobes on `machine`'s bus for as long as the result lives.
+    [[nodiscard]] Watch watch(sim::Machine& machine);
+
     // From here on at most `bound` strobes are allowed: a run that exceeds a bound up to
     // `affordable` is a finding. A larger bound is only sampled: its first `sampled` strobes
     // run and then it is cut (RunCut is thrown).
     void arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what);
-    void disarm() { armed_ = false; }
-    std::uint64_t strobes() const { return strobes_; }
-    // Makes the budget count the strobes on `machine`'s bus for as long as the result lives.
-    using Watch = sim::Observers<const sim::panel::BusPins&, std::uint64_t>::Subscription;
-    [[nodiscard]] Watch watch(sim::Machine& machine);
+    void disarm();
+    // The strobes made since the last arm().
+    std::uint64_t strobes() const { return machine_ ? machine_->strobes() - start_ : 0; }
 
 private:
-    void on_pins(const sim::panel::BusPins& pins);
+    void on_limit();
 
-    bool armed_ = false;
-    // The strobe levels last seen (only these: copying the whole pin state at every change
-    // goes through the sanitizer's memcpy); none before the first change.
-    bool have_previous_ = false;
-    bool previous_wr_ = true, previous_rd_ = true;
-    std::uint64_t strobes_ = 0;
-    std::uint64_t limit_ = 0;
+    sim::Machine* machine_ = nullptr;
+    std::uint64_t start_ = 0;  // the machine's count at arm()
     bool cut_ = false;
     std::uint64_t bound_ = 0;
     const char* what_ = "";
