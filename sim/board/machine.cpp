@@ -2,7 +2,6 @@
 // description says (boards.h).
 #include "sim/board/machine.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,8 +71,9 @@ void Machine::update_bus() {
             mcu_->set_external(w.data_port, mask, level);
         }
     }
-    constexpr panel::BusPins::Packed kStrobes = panel::BusPins::kWr | panel::BusPins::kRd;
-    strobes_ += static_cast<unsigned>(std::popcount(pins & ~previous_pins_ & kStrobes));
+    // Two tests rather than std::popcount, which without a POPCNT target is a library call.
+    const panel::BusPins::Packed rising = pins & ~previous_pins_;
+    strobes_ += static_cast<unsigned>((rising & panel::BusPins::kWr) != 0) + static_cast<unsigned>((rising & panel::BusPins::kRd) != 0);
     previous_pins_ = pins;
     on_bus.notify(pins_, clock_.cycles());
     if (strobes_ > strobe_limit_) {
