@@ -60,6 +60,9 @@ bool write_png(const std::string& path, const Image& image, std::string& error) 
     // Encoded in memory first, so the file is written (and checked) in one place.
     Ctx ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Rows filtered by their left neighbour only: trying all five filters on every row took
+    // a tenth of a showcase run, for screens of flat colour that Sub compresses as well.
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
     spng_ihdr ihdr{};
     ihdr.width = static_cast<std::uint32_t>(image.width);
     ihdr.height = static_cast<std::uint32_t>(image.height);
