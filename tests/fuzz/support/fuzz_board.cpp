@@ -55,7 +55,7 @@ void reset_firmware_globals() {
 Board::Board(ControllerChoice choice)
     : choice_(choice), machine_(std::make_unique<sim::Machine>(host_board(), choice)) {
     current_ = std::make_unique<sim::CurrentMachine>(*machine_);
-    budget_check_ = budget_.watch(*machine_);
+    budget_.watch(*machine_);
     host_platform_startup();
 #if defined(family_lpc17xx)
     Delay_init();

@@ -53,7 +53,6 @@ private:
     std::unique_ptr<sim::Machine> machine_;
     std::unique_ptr<sim::CurrentMachine> current_;
     StrobeBudget budget_;
-    StrobeBudget::Watch budget_check_;
     unsigned short device_code_ = 0;
     bool programmed_ = false;
 };

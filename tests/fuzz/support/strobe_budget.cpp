@@ -2,18 +2,6 @@
 
 namespace fuzz {
 
-void StrobeBudget::Watch::reset() {
-    if (budget_ && budget_->machine_) budget_->machine_->clear_strobe_alarm();
-    if (budget_) budget_->machine_ = nullptr;
-    budget_ = nullptr;
-}
-
-StrobeBudget::Watch StrobeBudget::watch(sim::Machine& machine) {
-    machine_ = &machine;
-    start_ = machine.strobes();
-    return Watch(this);
-}
-
 void StrobeBudget::arm(std::uint64_t bound, std::uint64_t affordable, std::uint64_t sampled, const char* what) {
     if (!machine_) fail("the strobe budget of %s was armed without a machine to watch", what);
     start_ = machine_->strobes();

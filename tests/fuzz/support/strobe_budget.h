@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "sim/board/machine.h"
 #include "tests/fuzz/support/report.h"
@@ -21,31 +20,9 @@ struct RunCut {};
 // acts when a run goes past its limit.
 class StrobeBudget {
 public:
-    // Keeps a budget on one machine's bus for as long as it lives.
-    class Watch {
-    public:
-        Watch() = default;
-        Watch(Watch&& other) noexcept : budget_(std::exchange(other.budget_, nullptr)) {}
-        Watch& operator=(Watch&& other) noexcept {
-            if (this != &other) {
-                reset();
-                budget_ = std::exchange(other.budget_, nullptr);
-            }
-            return *this;
-        }
-        Watch(const Watch&) = delete;
-        Watch& operator=(const Watch&) = delete;
-        ~Watch() { reset(); }
-        void reset();
-
-    private:
-        friend class StrobeBudget;
-        explicit Watch(StrobeBudget* budget) : budget_(budget) {}
-        StrobeBudget* budget_ = nullptr;
-    };
-
-    // Makes the budget count the strobes on `machine`'s bus for as long as the result lives.
-    [[nodiscard]] Watch watch(sim::Machine& machine);
+    // Makes the budget count the strobes on `machine`'s bus: the machine must outlive the
+    // budget's last arm() (the alarm it sets calls back into the budget).
+    void watch(sim::Machine& machine) { machine_ = &machine; }
 
     // From here on at most `bound` strobes are allowed: a run that exceeds a bound up to
     // `affordable` is a finding. A larger bound is only sampled: its first `sampled` strobes
