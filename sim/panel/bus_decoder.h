@@ -51,10 +51,14 @@ public:
             previous_ = pins;
             return;
         }
-        const BusPins old = BusPins::unpack(previous_);
+        const BusPins::Packed old = previous_;
         previous_ = pins;
-        on_change(old, BusPins::unpack(pins));
+        on_change(old, pins);
     }
+
+    // A change of the data lines alone would change nothing but the levels seen last: WR is
+    // high and no read strobe is under way (the case update() passes over).
+    bool passes_over_data_changes() const { return (previous_ & BusPins::kWr) != 0 && !reading_; }
 
     bool driving() const { return reading_; }
     std::uint16_t drive_value() const { return reading_ ? read_value_ : 0; }
@@ -63,10 +67,12 @@ public:
 
 private:
     static constexpr BusPins::Packed kControl = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
-    void on_change(const BusPins& old, const BusPins& pins);
-    void leave_reset(const BusPins& pins);
-    void check_write_strobe(const BusPins& old, const BusPins& pins);
-    void check_read_strobe(const BusPins& old, const BusPins& pins);
+    // The levels travel packed (BusPins::Packed) and are tested bit by bit: unpacking both
+    // words on every change cost more than the checks.
+    void on_change(BusPins::Packed old, BusPins::Packed pins);
+    void leave_reset(BusPins::Packed pins);
+    void check_write_strobe(BusPins::Packed old, BusPins::Packed pins);
+    void check_read_strobe(BusPins::Packed old, BusPins::Packed pins);
     void begin_read();
     void report_contention(const char* when, std::uint16_t mcu_mask);
 

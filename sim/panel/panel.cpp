@@ -155,7 +155,9 @@ struct Panel::State final : BusTarget {
 };
 
 Panel::Panel(ControllerChoice controller, const Clock& clock)
-    : state_(std::make_unique<State>(controller, clock, std::vector<std::uint16_t>(kGramCells, 0))) {}
+    : state_(std::make_unique<State>(controller, clock, std::vector<std::uint16_t>(kGramCells, 0))) {
+    note_decoder_state();
+}
 Panel::~Panel() = default;
 
 void Panel::reset_to_power_on(ControllerChoice controller) {
@@ -168,12 +170,25 @@ void Panel::reset_to_power_on(ControllerChoice controller) {
         std::memset(cells.data() + cell(0, first), 0, cell(0, last - first + 1) * sizeof(cells[0]));
     }
     state_ = std::make_unique<State>(controller, state_->clock, std::move(cells));
+    seen_ = BusPins{}.packed();
+    note_decoder_state();
 }
 
-Panel::Drive Panel::update(BusPins::Packed pins) {
+Panel::Drive Panel::update_decoder(BusPins::Packed pins) {
     BusDecoder& decoder = state_->decoder;
+    // First the levels passed over since the decoder last saw a change (nothing if none were).
+    decoder.update(seen_);
     decoder.update(pins);
+    seen_ = pins;
+    note_decoder_state();
     return {decoder.driving() ? std::uint16_t{0xFFFF} : std::uint16_t{0}, decoder.drive_value()};
+}
+
+void Panel::note_decoder_state() { passing_over_data_ = pass_over_data_ && state_->decoder.passes_over_data_changes(); }
+
+void Panel::set_data_changes_passed_over(bool on) {
+    pass_over_data_ = on;
+    note_decoder_state();
 }
 
 std::uint16_t Panel::drive_mask() const { return state_->decoder.driving() ? 0xFFFF : 0; }
