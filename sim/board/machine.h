@@ -42,7 +42,7 @@ public:
     //
     // Both are compiled per board: the MCU model's own decode of the bus code's registers,
     // inline, then the bus update of that board's wiring, without a virtual call between.
-    std::uint32_t read32(std::uint32_t address, bool charge = true) {
+    [[gnu::always_inline]] std::uint32_t read32(std::uint32_t address, bool charge = true) {
         if (charge) clock_.advance(register_access_cost_);
         std::uint32_t value = 0;
         const mcu::Access result = board_ == Board::lpc17xx
@@ -51,7 +51,7 @@ public:
         if (result != mcu::Access::ok) unknown_register("read", address);
         return value;
     }
-    void write32(std::uint32_t address, std::uint32_t value, bool charge = true) {
+    [[gnu::always_inline]] void write32(std::uint32_t address, std::uint32_t value, bool charge = true) {
         if (charge) clock_.advance(register_access_cost_);
         if (board_ == Board::sam7x) {
             write32_on<Board::sam7x>(address, value);
@@ -111,7 +111,7 @@ private:
     void start_mcu();
     void wire();
     template <Board B>
-    void write32_on(std::uint32_t address, std::uint32_t value) {
+    [[gnu::always_inline]] void write32_on(std::uint32_t address, std::uint32_t value) {
         switch (static_cast<typename BoardTraits<B>::Model&>(*mcu_).write_word_unreported(address, value)) {
             case mcu::WriteResult::ok: return;
             case mcu::WriteResult::pins_changed: {

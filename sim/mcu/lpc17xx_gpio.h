@@ -26,7 +26,7 @@ struct GpioPort {
 
     // A word read of the register at `reg` (an offset within the port's block); false for a
     // register the port does not have.
-    bool read_word(std::uint32_t reg, std::uint32_t& value) const {
+    [[gnu::always_inline]] bool read_word(std::uint32_t reg, std::uint32_t& value) const {
         switch (reg) {
             case gpio::FIODIR: value = pins.output_enable; return true;
             case gpio::FIOMASK: value = mask; return true;
@@ -38,7 +38,7 @@ struct GpioPort {
     }
 
     // A word write to the register at `reg`.
-    WriteResult write_word(std::uint32_t reg, std::uint32_t value) {
+    [[gnu::always_inline]] WriteResult write_word(std::uint32_t reg, std::uint32_t value) {
         const std::uint32_t writable = ~mask;
         std::uint32_t latch = pins.latch;
         switch (reg) {

@@ -103,7 +103,7 @@ public:
     // A 32-bit write as write() makes it, but a pin change is returned, not reported: the
     // board wiring's own path (Machine), which updates the bus itself. The PIO registers,
     // which the bus code writes on every strobe, are decoded here inline.
-    WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
+    [[gnu::always_inline]] WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
         const std::uint32_t offset = address - sam7x::kPioaBase;
         if (offset < 2 * sam7x::kPioSize && (offset & 3u) == 0) {
             return pio_[offset / sam7x::kPioSize].write(offset % sam7x::kPioSize, value);
@@ -142,7 +142,7 @@ public:
     // than reported: the board wiring's own path (Machine), which updates the bus itself.
     // The GPIO ports' word registers, which the bus code uses on every strobe, are decoded
     // here inline.
-    Access read_word(std::uint32_t address, std::uint32_t& value) {
+    [[gnu::always_inline]] Access read_word(std::uint32_t address, std::uint32_t& value) {
         const std::uint32_t offset = address - lpc17xx::kGpioBase;
         if (offset < lpc17xx::kGpioPortStride * lpc17xx::kGpioPorts && (offset & 3u) == 0) {
             value = 0;
@@ -152,7 +152,7 @@ public:
         }
         return read(address, 4, value);
     }
-    WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
+    [[gnu::always_inline]] WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
         const std::uint32_t offset = address - lpc17xx::kGpioBase;
         if (offset < lpc17xx::kGpioPortStride * lpc17xx::kGpioPorts && (offset & 3u) == 0) {
             return gpio_[offset / lpc17xx::kGpioPortStride].write_word(offset % lpc17xx::kGpioPortStride, value);

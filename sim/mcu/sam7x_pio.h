@@ -43,14 +43,22 @@ struct Pio {
     PortState pins{.output_enable = 0, .latch = 0, .pull_up = 0xFFFFFFFFu, .external_mask = 0, .external_level = 0};
 
     // A write of `value` to the register at `offset`. The latch and direction registers the
-    // bus code writes on every strobe come first and update only what they move; the others
-    // bring every pin field up to date.
-    WriteResult write(std::uint32_t offset, std::uint32_t value) {
+    // bus code writes on every strobe are decoded inline wherever this is called and update
+    // only what they move; the others bring every pin field up to date.
+    [[gnu::always_inline]] WriteResult write(std::uint32_t offset, std::uint32_t value) {
         switch (offset) {
             case pio::SODR: return set_latch(odsr | value);
             case pio::CODR: return set_latch(odsr & ~value);
             case pio::OER: osr |= value; return set_direction();
             case pio::ODR: osr &= ~value; return set_direction();
+            default: return write_other(offset, value);
+        }
+    }
+
+private:
+    // The registers write() does not decode inline.
+    WriteResult write_other(std::uint32_t offset, std::uint32_t value) {
+        switch (offset) {
             case pio::ODSR: return set_latch((odsr & ~owsr) | (value & owsr));
             case pio::PER: psr |= value; break;
             case pio::PDR: psr &= ~value; break;
@@ -75,7 +83,6 @@ struct Pio {
         return refresh_pins();
     }
 
-private:
     WriteResult set_latch(std::uint32_t latch) {
         const bool changed = latch != odsr;
         odsr = latch;

@@ -5,6 +5,17 @@ namespace sim::panel {
 BusDecoder::BusDecoder(bool controller_present, BusTarget& target, TransactionLog& log)
     : present_(controller_present), target_(target), log_(log), previous_(BusPins{}.packed()) {}
 
+void BusDecoder::reset(bool controller_present) {
+    present_ = controller_present;
+    previous_ = BusPins{}.packed();
+    reading_ = false;
+    read_value_ = 0;
+    read_contention_reported_ = false;
+    wr_fell_with_cs_high_ = false;
+    rd_fell_with_cs_high_ = false;
+    write_data_fault_reported_ = false;
+}
+
 namespace {
 
 using Packed = BusPins::Packed;

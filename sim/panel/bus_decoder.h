@@ -40,6 +40,8 @@ protected:
 class BusDecoder {
 public:
     BusDecoder(bool controller_present, BusTarget& target, TransactionLog& log);
+    // As constructed, with or without a controller behind it, for the same target and log.
+    void reset(bool controller_present);
 
     // Called with the pin levels whenever any may have changed.
     void update(BusPins::Packed pins) {

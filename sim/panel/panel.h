@@ -113,8 +113,8 @@ public:
 
     // Back to the state the constructor leaves, on the same clock: power-on registers, index,
     // address counter and bus decoder, every GRAM cell 0x0000, counters, log and faults empty,
-    // logging off. Unlike RST low, which keeps the GRAM. Reuses the GRAM's storage, so a
-    // caller that needs a fresh panel per run (the fuzz harness) saves the allocation.
+    // logging off. Unlike RST low, which keeps the GRAM. In place, the GRAM's storage kept, so
+    // a caller that needs a fresh panel per run (the fuzz harness) saves the allocations.
     void reset_to_power_on() { reset_to_power_on(controller()); }
     // The same with `controller` on the bus from now on.
     void reset_to_power_on(ControllerChoice controller);
@@ -138,7 +138,8 @@ public:
         }
         return update_decoder(pins);
     }
-    // Off: every change goes to the decoder at once (tests that compare the two ways).
+    // Off: every change goes to the decoder at once (tests that compare the two ways). Kept
+    // across resets.
     void set_data_changes_passed_over(bool on);
 
     // Data lines the controller drives right now (mask of lines, their levels).
