@@ -1,8 +1,8 @@
 // The simulated board's own cost of a bus word, per board: the register writes of one data
 // write (data lines set up, WR low, WR high) through the board wiring's quick path
-// (Machine::write32) against the whole path (Machine::write through the MCU model's virtual
-// decode, every change handed to the panel's decoder at once). Host nanoseconds a word; the
-// counter `writes` is register writes a second.
+// (Machine::write32) against the whole path (Mcu::write, the MCU model's virtual decode that
+// tells the machine as a listener, every change handed to the panel's decoder at once).
+// Host nanoseconds a word; the counter `writes` is register writes a second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,7 +35,7 @@ void data_words(benchmark::State& state, const Registers& r, bool quick) {
         if (quick) {
             machine.write32(address, value);
         } else {
-            (void)machine.write(address, 4, value);
+            (void)machine.mcu().write(address, 4, value);
         }
     };
     put(r.control_outputs, r.cs | r.rs | r.wr | r.rd | r.rst);

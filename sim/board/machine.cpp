@@ -129,11 +129,14 @@ void Machine::clear_strobe_alarm() {
 }
 
 mcu::Access Machine::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
+    if (size == 4 && board_ == Board::lpc17xx) return static_cast<mcu::Lpc17xx&>(*mcu_).read_word(address, value);
     return mcu_->read(address, size, value);
 }
 
 mcu::Access Machine::write(std::uint32_t address, unsigned size, std::uint32_t value) {
-    return mcu_->write(address, size, value);
+    if (size != 4) return mcu_->write(address, size, value);
+    if (board_ == Board::sam7x) return write_word_on<Board::sam7x>(address, value);
+    return write_word_on<Board::lpc17xx>(address, value);
 }
 
 void Machine::batch_busy_passes(std::uint64_t passes) {

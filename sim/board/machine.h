@@ -59,6 +59,8 @@ public:
             write32_on<Board::lpc17xx>(address, value);
         }
     }
+    // Any size, uncharged, the result returned (the emulator's MMIO): word accesses take the
+    // same per-board path as read32 and write32.
     mcu::Access read(std::uint32_t address, unsigned size, std::uint32_t& value);
     mcu::Access write(std::uint32_t address, unsigned size, std::uint32_t value);
 
@@ -112,8 +114,12 @@ private:
     void wire();
     template <Board B>
     [[gnu::always_inline]] void write32_on(std::uint32_t address, std::uint32_t value) {
+        if (write_word_on<B>(address, value) != mcu::Access::ok) unknown_register("wrote", address);
+    }
+    template <Board B>
+    [[gnu::always_inline]] mcu::Access write_word_on(std::uint32_t address, std::uint32_t value) {
         switch (static_cast<typename BoardTraits<B>::Model&>(*mcu_).write_word_unreported(address, value)) {
-            case mcu::WriteResult::ok: return;
+            case mcu::WriteResult::ok: return mcu::Access::ok;
             case mcu::WriteResult::pins_changed: {
                 // What Mcu::write reports: this machine first, then the model's own callback.
                 // A write among one bus port's registers moves only that port's share of the
@@ -124,11 +130,11 @@ private:
                                                                                                  : PinsMoved::any;
                 update_bus_on<B>(moved);
                 if (mcu_->on_pins_changed) mcu_->on_pins_changed();
-                return;
+                return mcu::Access::ok;
             }
             case mcu::WriteResult::unknown_register: break;
         }
-        unknown_register("wrote", address);
+        return mcu::Access::unknown_register;
     }
     void update_bus();
     // Which bus pins a change may have moved: those of the data port, of the control port,

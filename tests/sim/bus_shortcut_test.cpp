@@ -1,8 +1,9 @@
 // The board's quick way through a pin change against the whole way: register writes through
 // Machine::write32 (the MCU model's inline decode, only the written port's share of the pins
-// recomputed, the panel passing over changes of the data lines alone) and through
-// Machine::write (the virtual register decode, every pin recomputed, every change handed to
-// the panel's decoder at once) must give the same pin events, transactions, faults, strobes,
+// recomputed, the panel passing over changes of the data lines alone) and through the MCU
+// model's own Mcu::write (the virtual register decode, the machine told of the change as a
+// listener and recomputing every pin, every change handed to the panel's decoder at once)
+// must give the same pin events, transactions, faults, strobes,
 // drive and GRAM, on tricky sequences and on a long random one.
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ Outcome run(const Bus& bus, const std::vector<Write>& writes, bool quick) {
         if (quick) {
             machine.write32(w.address, w.value, false);
         } else {
-            EXPECT_EQ(machine.write(w.address, 4, w.value), sim::mcu::Access::ok) << std::hex << w.address;
+            EXPECT_EQ(machine.mcu().write(w.address, 4, w.value), sim::mcu::Access::ok) << std::hex << w.address;
         }
         // The pins as the board reports them after every write, observers or not.
         out.events.push_back("now " + text(machine.bus_pins(), machine.clock().cycles()));
