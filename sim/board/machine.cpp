@@ -106,7 +106,11 @@ void Machine::update_bus_on(PinsMoved moved) {
     }
     // Two tests rather than std::popcount, which without a POPCNT target is a library call.
     strobes_ += static_cast<unsigned>((rising & BusPins::kWr) != 0) + static_cast<unsigned>((rising & BusPins::kRd) != 0);
-    if (on_bus.listening()) on_bus.notify(BusPins::unpack(pins), clock_.cycles());
+    if (on_bus.listening() || strobes_ > strobe_limit_) [[unlikely]] tell_observers(pins);
+}
+
+void Machine::tell_observers(BusPins::Packed pins) {
+    on_bus.notify(BusPins::unpack(pins), clock_.cycles());
     if (strobes_ > strobe_limit_) {
         strobe_limit_ = kNoAlarm;
         const std::function<void()> alarm = std::move(strobe_alarm_);

@@ -142,6 +142,9 @@ private:
     enum class PinsMoved : std::uint8_t { data, control, any };
     template <Board B>
     void update_bus_on(PinsMoved moved);
+    // The observers of a pin change, then the strobe alarm if the count has passed its limit:
+    // out of the way of the change's usual path, which has neither.
+    [[gnu::noinline]] void tell_observers(panel::BusPins::Packed pins);
     void mcu_pins_changed() override { update_bus(); }
 
     static inline Machine* current_ = nullptr;
