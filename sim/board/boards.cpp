@@ -4,16 +4,6 @@ namespace sim {
 
 namespace {
 
-// SAM7X board: D0-D15 on PB0-PB15; CS, RS, WR, RD on PA26-PA29; no reset line.
-constexpr BusWiring kSam7xWiring{
-    .control_port = 0 /* PIOA */, .data_port = 1 /* PIOB */, .cs = 26, .rs = 27, .wr = 28, .rd = 29,
-    .rst = BusWiring::kNoPin, .low_lane = 0, .high_lane = 8};
-
-// LPC17xx board: D0-D7 on P0.4-P0.11, D8-D15 on P0.15-P0.22; CS, RS, WR, RD on
-// P2.8-P2.11, RST on P2.13.
-constexpr BusWiring kLpcWiring{.control_port = 2, .data_port = 0, .cs = 8, .rs = 9, .wr = 10, .rd = 11,
-                               .rst = 13, .low_lane = 4, .high_lane = 15};
-
 static_assert(kSam7xWiring.to_port(0x9325) == 0x9325u, "one 16-bit lane from PB0");
 static_assert(kLpcWiring.to_port(0x9325) == (0x25u << 4 | 0x93u << 15), "lane mapping");
 static_assert(kLpcWiring.from_port(kLpcWiring.to_port(0x9325)) == 0x9325, "lane mapping both ways");

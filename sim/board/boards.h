@@ -40,6 +40,43 @@ struct BusWiring {
     }
 };
 
+// SAM7X board: D0-D15 on PB0-PB15; CS, RS, WR, RD on PA26-PA29; no reset line.
+inline constexpr BusWiring kSam7xWiring{
+    .control_port = 0 /* PIOA */, .data_port = 1 /* PIOB */, .cs = 26, .rs = 27, .wr = 28, .rd = 29,
+    .rst = BusWiring::kNoPin, .low_lane = 0, .high_lane = 8};
+
+// LPC17xx board: D0-D7 on P0.4-P0.11, D8-D15 on P0.15-P0.22; CS, RS, WR, RD on
+// P2.8-P2.11, RST on P2.13.
+inline constexpr BusWiring kLpcWiring{.control_port = 2, .data_port = 0, .cs = 8, .rs = 9, .wr = 10, .rd = 11,
+                                      .rst = 13, .low_lane = 4, .high_lane = 15};
+
+// The wiring and MCU model of each board, for code that is compiled per board (the board
+// wiring's register path, sim/board/machine.h).
+template <Board B>
+struct BoardTraits;
+template <>
+struct BoardTraits<Board::sam7x> {
+    using Model = mcu::Sam7x;
+    static constexpr const BusWiring& wiring = kSam7xWiring;
+    // Whether a 32-bit write to `address` lands among the registers of port `port` (and so
+    // can move no other port's pins).
+    static constexpr bool in_port(std::uint32_t address, int port) {
+        return address - (mcu::sam7x::kPioaBase + static_cast<std::uint32_t>(port) * mcu::sam7x::kPioSize) <
+               mcu::sam7x::kPioSize;
+    }
+};
+template <>
+struct BoardTraits<Board::lpc17xx> {
+    using Model = mcu::Lpc17xx;
+    static constexpr const BusWiring& wiring = kLpcWiring;
+    static constexpr bool in_port(std::uint32_t address, int port) {
+        return address - (mcu::lpc17xx::kGpioBase + static_cast<std::uint32_t>(port) * mcu::lpc17xx::kGpioPortStride) <
+               mcu::lpc17xx::kGpioPortStride;
+    }
+};
+static_assert(kSam7xWiring.control_port != kSam7xWiring.data_port && kLpcWiring.control_port != kLpcWiring.data_port,
+              "the control pins and the data lines on ports of their own");
+
 struct BoardDescription {
     Board board;
     const char* name;            // "sam7x", "lpc17xx"

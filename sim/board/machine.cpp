@@ -13,7 +13,10 @@ void Machine::unknown_register(const char* what, std::uint32_t address) {
 }
 
 Machine::Machine(Board board, panel::ControllerChoice controller)
-    : description_(describe(board)), control_(control_masks(description_.wiring)), clock_(description_.core_clock_hz) {
+    : description_(describe(board)),
+      board_(board),
+      register_access_cost_(description_.host_costs.register_access),
+      clock_(description_.core_clock_hz) {
     start_mcu();
     panel_ = std::make_unique<panel::Panel>(controller, clock_);
     wire();
@@ -21,11 +24,11 @@ Machine::Machine(Board board, panel::ControllerChoice controller)
 
 void Machine::reset_to_power_on(panel::ControllerChoice controller) {
     clock_ = Clock(description_.core_clock_hz);
-    start_mcu();
+    mcu_->reset_to_power_on();
+    mcu_->set_fast_forward_polling(true);
     panel_->reset_to_power_on(controller);
     busy_passes_ = 0;
-    pins_ = panel::BusPins{};
-    previous_pins_ = ~panel::BusPins::Packed{0};
+    pins_ = panel::BusPins{}.packed();
     strobes_ = 0;
     wire();
 }
@@ -47,20 +50,50 @@ void Machine::wire() {
     update_bus();
 }
 
-Machine::ControlMasks Machine::control_masks(const BusWiring& w) {
-    return {1u << w.cs, 1u << w.rs, 1u << w.wr, 1u << w.rd,
-            w.rst == BusWiring::kNoPin ? 0u : 1u << static_cast<unsigned>(w.rst)};
+namespace {
+
+using panel::BusPins;
+constexpr BusPins::Packed kControlPins = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
+
+// The bus pins in one word from the two ports' registers, with the wiring known when compiled:
+// a few shifts and masks. The control port's share (CS, RS, WR, RD, RST) from its levels:
+template <const BusWiring& W>
+BusPins::Packed pack_control(std::uint32_t levels) {
+    const auto bit = [levels](unsigned pin, BusPins::Packed to) -> BusPins::Packed {
+        return (levels >> pin & 1u) != 0 ? to : 0;
+    };
+    const BusPins::Packed rst = W.rst == BusWiring::kNoPin ? BusPins::kRst : bit(static_cast<unsigned>(W.rst), BusPins::kRst);
+    return bit(W.cs, BusPins::kCs) | bit(W.rs, BusPins::kRs) | bit(W.wr, BusPins::kWr) | bit(W.rd, BusPins::kRd) | rst;
 }
 
+// and the data port's (the levels and drive of D0-D15) from its latch and directions.
+template <const BusWiring& W>
+BusPins::Packed pack_data(std::uint32_t latch, std::uint32_t output_enable) {
+    const std::uint16_t drive = W.from_port(output_enable);
+    const std::uint16_t data = static_cast<std::uint16_t>(W.from_port(latch) & drive);
+    return BusPins::Packed{data} << BusPins::kDataShift | BusPins::Packed{drive} << BusPins::kDriveShift;
+}
+
+}  // namespace
+
 void Machine::update_bus() {
-    const BusWiring& w = description_.wiring;
-    const std::uint32_t control = control_port_->levels();
-    const std::uint16_t mcu_drive = w.from_port(data_port_->output_enable);
-    const panel::BusPins::Packed pins = panel::BusPins::pack(
-        (control & control_.cs) != 0, (control & control_.rs) != 0, (control & control_.wr) != 0,
-        (control & control_.rd) != 0, (control & control_.rst) == control_.rst,
-        static_cast<std::uint16_t>(w.from_port(data_port_->latch) & mcu_drive), mcu_drive);
-    pins_ = panel::BusPins::unpack(pins);
+    if (board_ == Board::sam7x) {
+        update_bus_on<Board::sam7x>(PinsMoved::any);
+    } else {
+        update_bus_on<Board::lpc17xx>(PinsMoved::any);
+    }
+}
+
+template <Board B>
+void Machine::update_bus_on(PinsMoved moved) {
+    constexpr const BusWiring& w = BoardTraits<B>::wiring;
+    const BusPins::Packed control =
+        moved == PinsMoved::data ? pins_ & kControlPins : pack_control<w>(control_port_->levels());
+    const BusPins::Packed data =
+        moved == PinsMoved::control ? pins_ & ~kControlPins : pack_data<w>(data_port_->latch, data_port_->output_enable);
+    const BusPins::Packed pins = control | data;
+    const BusPins::Packed rising = pins & ~pins_;
+    pins_ = pins;
     const panel::Panel::Drive drive = panel_->update(pins);
     // What the panel drives onto the data port; handed to the MCU model only when that
     // changes what the port holds from outside.
@@ -72,10 +105,12 @@ void Machine::update_bus() {
         }
     }
     // Two tests rather than std::popcount, which without a POPCNT target is a library call.
-    const panel::BusPins::Packed rising = pins & ~previous_pins_;
-    strobes_ += static_cast<unsigned>((rising & panel::BusPins::kWr) != 0) + static_cast<unsigned>((rising & panel::BusPins::kRd) != 0);
-    previous_pins_ = pins;
-    on_bus.notify(pins_, clock_.cycles());
+    strobes_ += static_cast<unsigned>((rising & BusPins::kWr) != 0) + static_cast<unsigned>((rising & BusPins::kRd) != 0);
+    if (on_bus.listening() || strobes_ > strobe_limit_) [[unlikely]] tell_observers(pins);
+}
+
+void Machine::tell_observers(BusPins::Packed pins) {
+    on_bus.notify(BusPins::unpack(pins), clock_.cycles());
     if (strobes_ > strobe_limit_) {
         strobe_limit_ = kNoAlarm;
         const std::function<void()> alarm = std::move(strobe_alarm_);
@@ -83,6 +118,9 @@ void Machine::update_bus() {
         alarm();
     }
 }
+
+template void Machine::update_bus_on<Board::sam7x>(PinsMoved moved);
+template void Machine::update_bus_on<Board::lpc17xx>(PinsMoved moved);
 
 void Machine::set_strobe_alarm(std::uint64_t limit, std::function<void()> alarm) {
     strobe_limit_ = limit;
@@ -95,11 +133,14 @@ void Machine::clear_strobe_alarm() {
 }
 
 mcu::Access Machine::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
+    if (size == 4 && board_ == Board::lpc17xx) return static_cast<mcu::Lpc17xx&>(*mcu_).read_word(address, value);
     return mcu_->read(address, size, value);
 }
 
 mcu::Access Machine::write(std::uint32_t address, unsigned size, std::uint32_t value) {
-    return mcu_->write(address, size, value);
+    if (size != 4) return mcu_->write(address, size, value);
+    if (board_ == Board::sam7x) return write_word_on<Board::sam7x>(address, value);
+    return write_word_on<Board::lpc17xx>(address, value);
 }
 
 void Machine::batch_busy_passes(std::uint64_t passes) {

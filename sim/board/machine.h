@@ -39,16 +39,28 @@ public:
     // each access also costs HostCosts::register_access cycles; `charge` = false for the
     // emulator, which counts cycles itself. An unknown register stops the run with a
     // message naming the address.
-    std::uint32_t read32(std::uint32_t address, bool charge = true) {
-        if (charge) clock_.advance(description_.host_costs.register_access);
+    //
+    // Both are compiled per board: the MCU model's own decode of the bus code's registers,
+    // inline, then the bus update of that board's wiring, without a virtual call between.
+    [[gnu::always_inline]] std::uint32_t read32(std::uint32_t address, bool charge = true) {
+        if (charge) clock_.advance(register_access_cost_);
         std::uint32_t value = 0;
-        if (mcu_->read32(address, value) != mcu::Access::ok) unknown_register("read", address);
+        const mcu::Access result = board_ == Board::lpc17xx
+                                       ? static_cast<mcu::Lpc17xx&>(*mcu_).read_word(address, value)
+                                       : mcu_->read32(address, value);
+        if (result != mcu::Access::ok) unknown_register("read", address);
         return value;
     }
-    void write32(std::uint32_t address, std::uint32_t value, bool charge = true) {
-        if (charge) clock_.advance(description_.host_costs.register_access);
-        if (mcu_->write32(address, value) != mcu::Access::ok) unknown_register("wrote", address);
+    [[gnu::always_inline]] void write32(std::uint32_t address, std::uint32_t value, bool charge = true) {
+        if (charge) clock_.advance(register_access_cost_);
+        if (board_ == Board::sam7x) {
+            write32_on<Board::sam7x>(address, value);
+        } else {
+            write32_on<Board::lpc17xx>(address, value);
+        }
     }
+    // Any size, uncharged, the result returned (the emulator's MMIO): word accesses take the
+    // same per-board path as read32 and write32.
     mcu::Access read(std::uint32_t address, unsigned size, std::uint32_t& value);
     mcu::Access write(std::uint32_t address, unsigned size, std::uint32_t value);
 
@@ -81,7 +93,7 @@ public:
     // Every bus pin change, with the virtual clock (timing checks, traces, fuzz oracles).
     Observers<const panel::BusPins&, std::uint64_t> on_bus;
     // The bus pins as the MCU presents them now.
-    const panel::BusPins& bus_pins() const { return pins_; }
+    panel::BusPins bus_pins() const { return panel::BusPins::unpack(pins_); }
 
     // The strobes the MCU has made on the bus since power-on (WR or RD rising, whatever the
     // panel does with them), counted at every pin change without an observer: a budget that
@@ -100,20 +112,46 @@ private:
     [[noreturn]] static void unknown_register(const char* what, std::uint32_t address);
     void start_mcu();
     void wire();
+    template <Board B>
+    [[gnu::always_inline]] void write32_on(std::uint32_t address, std::uint32_t value) {
+        if (write_word_on<B>(address, value) != mcu::Access::ok) unknown_register("wrote", address);
+    }
+    template <Board B>
+    [[gnu::always_inline]] mcu::Access write_word_on(std::uint32_t address, std::uint32_t value) {
+        switch (static_cast<typename BoardTraits<B>::Model&>(*mcu_).write_word_unreported(address, value)) {
+            case mcu::WriteResult::ok: return mcu::Access::ok;
+            case mcu::WriteResult::pins_changed: {
+                // What Mcu::write reports: this machine first, then the model's own callback.
+                // A write among one bus port's registers moves only that port's share of the
+                // bus pins.
+                using Traits = BoardTraits<B>;
+                const PinsMoved moved = Traits::in_port(address, Traits::wiring.data_port)      ? PinsMoved::data
+                                        : Traits::in_port(address, Traits::wiring.control_port) ? PinsMoved::control
+                                                                                                 : PinsMoved::any;
+                update_bus_on<B>(moved);
+                if (mcu_->on_pins_changed) mcu_->on_pins_changed();
+                return mcu::Access::ok;
+            }
+            case mcu::WriteResult::unknown_register: break;
+        }
+        return mcu::Access::unknown_register;
+    }
     void update_bus();
+    // Which bus pins a change may have moved: those of the data port, of the control port,
+    // or any.
+    enum class PinsMoved : std::uint8_t { data, control, any };
+    template <Board B>
+    void update_bus_on(PinsMoved moved);
+    // The observers of a pin change, then the strobe alarm if the count has passed its limit:
+    // out of the way of the change's usual path, which has neither.
+    [[gnu::noinline]] void tell_observers(panel::BusPins::Packed pins);
     void mcu_pins_changed() override { update_bus(); }
 
     static inline Machine* current_ = nullptr;
 
-    // The control pins as masks of the control port, from the wiring; a reset line that is
-    // not wired has mask 0 and reads high.
-    struct ControlMasks {
-        std::uint32_t cs, rs, wr, rd, rst;
-    };
-    static ControlMasks control_masks(const BusWiring& wiring);
-
     const BoardDescription& description_;
-    const ControlMasks control_;
+    const Board board_;
+    const std::uint32_t register_access_cost_;
     // The bus's two ports, as the MCU model keeps them (read on every pin change).
     const mcu::PortState* control_port_ = nullptr;
     const mcu::PortState* data_port_ = nullptr;
@@ -121,11 +159,11 @@ private:
     std::unique_ptr<mcu::Mcu> mcu_;
     std::unique_ptr<panel::Panel> panel_;
     std::uint64_t busy_passes_ = 0;
-    panel::BusPins pins_;
-    // The strobe count: the levels of the change before (high before the first, so the first
-    // levels end no strobe), the count, the alarm's limit (kNoAlarm: none) and the alarm.
+    // The bus pins as the last change left them: also the levels before the next change, whose
+    // rising WR and RD edges count as strobes (high before the first levels, which end none).
+    panel::BusPins::Packed pins_ = panel::BusPins{}.packed();
+    // The strobe count, the alarm's limit (kNoAlarm: none) and the alarm.
     static constexpr std::uint64_t kNoAlarm = ~std::uint64_t{0};
-    panel::BusPins::Packed previous_pins_ = ~panel::BusPins::Packed{0};
     std::uint64_t strobes_ = 0;
     std::uint64_t strobe_limit_ = kNoAlarm;
     std::function<void()> strobe_alarm_;

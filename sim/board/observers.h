@@ -97,6 +97,10 @@ public:
         notify_all(args...);
     }
 
+    // Whether notify() has anyone to call (an observer removed during a notification may
+    // still count until it ends): a caller that must build the event's arguments first asks.
+    bool listening() const { return !entries_->list.empty(); }
+
     bool empty() const { return size() == 0; }
     std::size_t size() const {
         std::size_t n = 0;

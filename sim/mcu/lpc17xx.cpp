@@ -30,10 +30,12 @@ constexpr std::uint32_t kInternalRcHz = 4000000u;
 constexpr std::uint32_t kMainOscillatorHz = 12000000u;
 constexpr std::uint32_t kRtcOscillatorHz = 32768u;
 
-constexpr std::uint32_t kGpioBase = 0x2009C000u;
-constexpr std::uint32_t kGpioSize = 0x4000u;
-constexpr std::uint32_t kGpioPortStride = 0x20u;
-constexpr int kGpioPorts = 5;
+using lpc17xx::GpioPort;
+using lpc17xx::kGpioBase;
+using lpc17xx::kGpioPorts;
+using lpc17xx::kGpioPortStride;
+using lpc17xx::kGpioSize;
+namespace gpio = lpc17xx::gpio;
 constexpr std::uint32_t kSysTickBase = 0xE000E010u;
 constexpr std::uint32_t kSysTickSize = 0x10u;
 constexpr std::uint32_t kSysconBase = 0x400FC000u;
@@ -54,10 +56,6 @@ constexpr std::uint32_t PINMODE0 = 0x040, PINMODE9 = 0x064;
 constexpr std::uint32_t PINMODE_OD0 = 0x068, PINMODE_OD4 = 0x078, I2CPADCFG = 0x07C;
 constexpr std::uint32_t kPullUp = 0b00;
 }  // namespace pincon
-
-namespace gpio {
-constexpr std::uint32_t FIODIR = 0x00, FIOMASK = 0x10, FIOPIN = 0x14, FIOSET = 0x18, FIOCLR = 0x1C;
-}
 
 namespace systick {
 constexpr std::uint32_t CTRL = 0x0, LOAD = 0x4, VAL = 0x8, CALIB = 0xC;
@@ -90,11 +88,6 @@ constexpr std::uint32_t SCS_OSCSTAT = 1u << 6;
 constexpr std::uint64_t kOscillatorStartCycles = 256;
 constexpr std::uint64_t kPllLockCycles = 512;
 }  // namespace sc
-
-struct GpioPort {
-    std::uint32_t mask = 0;
-    PortState pins{.output_enable = 0, .latch = 0, .pull_up = 0xFFFFFFFFu, .external_mask = 0, .external_level = 0};
-};
 
 // The SysTick down-counter, evaluated lazily against the virtual clock: `value` is the
 // count at cycle `anchor`; sync() brings both to the present.
@@ -142,11 +135,13 @@ std::uint32_t lane_mask(std::uint32_t lane, unsigned size) {
 
 }  // namespace
 
+// Everything but the GPIO ports, which the Lpc17xx object holds (lpc17xx_gpio.h). Pointers
+// rather than references, so that a reset is an assignment of a fresh state.
 struct Lpc17xx::State {
-    explicit State(Clock& c) : clock(c) {}
+    State(Clock& c, std::array<GpioPort, kGpioPorts>& g) : clock(&c), gpio(&g) {}
 
-    Clock& clock;
-    std::array<GpioPort, kGpioPorts> gpio;
+    Clock* clock;
+    std::array<GpioPort, kGpioPorts>* gpio;
     std::array<std::uint32_t, 32> pincon{};  // the pin connect block's words, reset 0
     SysTick systick;
     bool fast_forward = false;
@@ -160,7 +155,7 @@ struct Lpc17xx::State {
     std::uint32_t cclkcfg = 0, clksrcsel = 0, scs = 0, pclksel0 = 0, pclksel1 = 0;
     std::uint64_t oscillator_ready_at = 0;
 
-    std::uint64_t now() const { return clock.cycles(); }
+    std::uint64_t now() const { return clock->cycles(); }
 
     // ---- GPIO ----
 
@@ -168,7 +163,7 @@ struct Lpc17xx::State {
         const std::uint32_t offset = address - kGpioBase;
         const std::uint32_t port_index = offset / kGpioPortStride;
         if (port_index >= static_cast<std::uint32_t>(kGpioPorts)) return Access::unknown_register;
-        GpioPort& port = gpio[port_index];
+        GpioPort& port = (*gpio)[port_index];
         const std::uint32_t reg = offset % kGpioPortStride & ~3u;
         const std::uint32_t lane = offset & 3u;
         const std::uint32_t lanes = lane_mask(lane, size);
@@ -204,38 +199,6 @@ struct Lpc17xx::State {
         return Access::ok;
     }
 
-    // The word accesses the firmware's bus code makes on every strobe, decoded directly:
-    // the same as gpio_access with all four lanes.
-    Access gpio_read_word(GpioPort& port, std::uint32_t reg, std::uint32_t& value) const {
-        switch (reg) {
-            case gpio::FIODIR: value = port.pins.output_enable; return Access::ok;
-            case gpio::FIOMASK: value = port.mask; return Access::ok;
-            case gpio::FIOPIN: value = port.pins.levels() & ~port.mask; return Access::ok;
-            case gpio::FIOSET: value = port.pins.latch & ~port.mask; return Access::ok;
-            case gpio::FIOCLR: value = 0; return Access::ok;
-            default: return Access::unknown_register;
-        }
-    }
-
-    Access gpio_write_word(GpioPort& port, std::uint32_t reg, std::uint32_t value, bool& pins_changed) {
-        const std::uint32_t writable = ~port.mask;
-        std::uint32_t latch = port.pins.latch;
-        switch (reg) {
-            case gpio::FIODIR:
-                pins_changed = port.pins.output_enable != value;
-                port.pins.output_enable = value;
-                return Access::ok;
-            case gpio::FIOMASK: port.mask = value; return Access::ok;
-            case gpio::FIOPIN: latch = (latch & ~writable) | (value & writable); break;
-            case gpio::FIOSET: latch |= value & writable; break;
-            case gpio::FIOCLR: latch &= ~(value & writable); break;
-            default: return Access::unknown_register;
-        }
-        pins_changed = latch != port.pins.latch;
-        port.pins.latch = latch;
-        return Access::ok;
-    }
-
     // ---- SysTick ----
 
     Access systick_read(std::uint32_t offset, std::uint32_t& value) {
@@ -246,7 +209,7 @@ struct Lpc17xx::State {
                 if (fast_forward && t.enabled() && !t.countflag) {
                     const std::uint64_t wait = t.cycles_to_wrap();
                     if (wait != 0) {
-                        clock.advance(wait);
+                        clock->advance(wait);
                         t.sync(now());
                     }
                 }
@@ -377,7 +340,7 @@ struct Lpc17xx::State {
         }
         word = value;
         for (int port = 0; port < kGpioPorts; ++port) {
-            PortState& pins = gpio[static_cast<std::size_t>(port)].pins;
+            PortState& pins = (*gpio)[static_cast<std::size_t>(port)].pins;
             const std::uint32_t up = pull_ups(port);
             pins_changed = pins_changed || up != pins.pull_up;
             pins.pull_up = up;
@@ -401,16 +364,19 @@ struct Lpc17xx::State {
     }
 };
 
-Lpc17xx::Lpc17xx(Clock& clock) : state_(std::make_unique<State>(clock)) {}
+Lpc17xx::Lpc17xx(Clock& clock) : state_(std::make_unique<State>(clock, gpio_)) {}
 Lpc17xx::~Lpc17xx() = default;
+
+void Lpc17xx::reset_to_power_on() {
+    gpio_ = {};
+    *state_ = State(*state_->clock, gpio_);
+}
 
 Access Lpc17xx::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
     value = 0;
     if ((size != 1 && size != 2 && size != 4) || (address & (size - 1u)) != 0) return Access::unknown_register;
     State& s = *state_;
-    if (size == 4 && address - kGpioBase < kGpioPortStride * kGpioPorts) {
-        return s.gpio_read_word(s.gpio[(address - kGpioBase) / kGpioPortStride], address % kGpioPortStride, value);
-    }
+    if (size == 4 && address - kGpioBase < kGpioPortStride * kGpioPorts) return read_word(address, value);
     if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
         bool unused = false;
         return s.gpio_access(address, size, false, value, unused);
@@ -427,36 +393,46 @@ Access Lpc17xx::read(std::uint32_t address, unsigned size, std::uint32_t& value)
 
 Access Lpc17xx::write(std::uint32_t address, unsigned size, std::uint32_t value) {
     if ((size != 1 && size != 2 && size != 4) || (address & (size - 1u)) != 0) return Access::unknown_register;
-    State& s = *state_;
-    if (size == 4 && address - kGpioBase < kGpioPortStride * kGpioPorts) {
-        bool pins_changed = false;
-        const Access result =
-            s.gpio_write_word(s.gpio[(address - kGpioBase) / kGpioPortStride], address % kGpioPortStride, value, pins_changed);
-        if (pins_changed) report_pins_changed();
-        return result;
-    }
-    if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
-        bool pins_changed = false;
-        const Access result = s.gpio_access(address, size, true, value, pins_changed);
-        if (pins_changed) report_pins_changed();
-        return result;
-    }
-    if (size != 4) return Access::unknown_register;
-    if (address >= kSysTickBase && address - kSysTickBase < kSysTickSize) return s.systick_write(address - kSysTickBase, value);
-    if (address >= kSysconBase && address - kSysconBase < kSysconSize) return s.syscon_write(address - kSysconBase, value);
-    if (address >= kPinconBase && address - kPinconBase < kPinconSize) {
-        bool pins_changed = false;
-        const Access result = s.pincon_access(address - kPinconBase, true, value, pins_changed);
-        if (pins_changed) report_pins_changed();
-        return result;
+    const WriteResult result = size == 4 ? write_word_unreported(address, value) : write_other(address, size, value);
+    switch (result) {
+        case WriteResult::pins_changed: report_pins_changed(); return Access::ok;
+        case WriteResult::ok: return Access::ok;
+        case WriteResult::unknown_register: break;
     }
     return Access::unknown_register;
 }
 
-const PortState& Lpc17xx::port(int index) const { return state_->gpio.at(static_cast<std::size_t>(index)).pins; }
+WriteResult Lpc17xx::write_other(std::uint32_t address, unsigned size, std::uint32_t value) {
+    const auto as_result = [](Access access, bool pins_changed) {
+        if (access != Access::ok) return WriteResult::unknown_register;
+        return pins_changed ? WriteResult::pins_changed : WriteResult::ok;
+    };
+    if ((size != 1 && size != 2 && size != 4) || (address & (size - 1u)) != 0) return WriteResult::unknown_register;
+    State& s = *state_;
+    if (address >= kGpioBase && address - kGpioBase < kGpioSize) {
+        bool pins_changed = false;
+        const Access result = s.gpio_access(address, size, true, value, pins_changed);
+        return as_result(result, pins_changed);
+    }
+    if (size != 4) return WriteResult::unknown_register;
+    if (address >= kSysTickBase && address - kSysTickBase < kSysTickSize) {
+        return as_result(s.systick_write(address - kSysTickBase, value), false);
+    }
+    if (address >= kSysconBase && address - kSysconBase < kSysconSize) {
+        return as_result(s.syscon_write(address - kSysconBase, value), false);
+    }
+    if (address >= kPinconBase && address - kPinconBase < kPinconSize) {
+        bool pins_changed = false;
+        const Access result = s.pincon_access(address - kPinconBase, true, value, pins_changed);
+        return as_result(result, pins_changed);
+    }
+    return WriteResult::unknown_register;
+}
+
+const PortState& Lpc17xx::port(int index) const { return gpio_.at(static_cast<std::size_t>(index)).pins; }
 
 void Lpc17xx::set_external(int port, std::uint32_t mask, std::uint32_t level) {
-    state_->gpio.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
+    gpio_.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
 }
 
 std::uint32_t Lpc17xx::core_clock_hz() const { return state_->cpu_clock_hz(); }
@@ -478,7 +454,7 @@ std::uint64_t Lpc17xx::polls_made_at_once(std::uint32_t address, std::uint32_t m
     if (t.value != 0 || t.countflag) return 0;
     // From here each wait's read finds the flag clear, moves the clock to the next wrap (one
     // period on from now) and clears the flag, leaving the counter at 0 again.
-    s.clock.advance(count * period);
+    s.clock->advance(count * period);
     t.anchor = s.now();
     return count;
 }

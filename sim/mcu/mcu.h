@@ -4,42 +4,18 @@
 // included); the board wiring (sim/board) connects those pins to the panel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "sim/clock/clock.h"
+#include "sim/mcu/lpc17xx_gpio.h"
+#include "sim/mcu/port_state.h"
+#include "sim/mcu/sam7x_pio.h"
 
 namespace sim::mcu {
-
-// One 32-pin port seen from outside: which pins the MCU drives, at which levels, and the
-// levels everything else puts on the pins.
-struct PortState {
-    std::uint32_t output_enable = 0;  // 1 = MCU drives the pin
-    std::uint32_t latch = 0;          // output latch (ODSR / FIOPIN latch)
-    std::uint32_t pull_up = 0;        // 1 = pull-up enabled
-    std::uint32_t external_mask = 0;  // pins driven from outside (the panel)
-    std::uint32_t external_level = 0;
-
-    // The level a pin shows: MCU output, else external driver, else pull-up (1), else 0.
-    // Model's choice for a pin nobody drives and without pull-up: it reads 0 (no floating
-    // inputs in the model).
-    std::uint32_t levels() const {
-        const std::uint32_t undriven = ~output_enable;
-        const std::uint32_t external = undriven & external_mask;
-        const std::uint32_t floating = undriven & ~external_mask;
-        return (output_enable & latch) | (external & external_level) | (floating & pull_up);
-    }
-    // What the outside world (the panel) drives onto the pins now.
-    void drive_externally(std::uint32_t mask, std::uint32_t level) {
-        external_mask = mask;
-        external_level = level & mask;
-    }
-};
-
-// Result of one register access.
-enum class Access { ok, unknown_register };
 
 class Mcu {
 public:
@@ -50,6 +26,11 @@ public:
     virtual Access write(std::uint32_t address, unsigned size, std::uint32_t value) = 0;
     Access read32(std::uint32_t address, std::uint32_t& value) { return read(address, 4, value); }
     Access write32(std::uint32_t address, std::uint32_t value) { return write(address, 4, value); }
+
+    // Back to the state construction leaves, on the same clock, without building the model
+    // anew (the fuzz harness resets a board per input): registers, pins and what the outside
+    // drives on them. The pin listeners stay.
+    virtual void reset_to_power_on() = 0;
 
     virtual int port_count() const = 0;
     virtual const PortState& port(int index) const = 0;
@@ -119,6 +100,17 @@ public:
     // 32-bit accesses only, as the peripheral bus takes them.
     Access read(std::uint32_t address, unsigned size, std::uint32_t& value) override;
     Access write(std::uint32_t address, unsigned size, std::uint32_t value) override;
+    // A 32-bit write as write() makes it, but a pin change is returned, not reported: the
+    // board wiring's own path (Machine), which updates the bus itself. The PIO registers,
+    // which the bus code writes on every strobe, are decoded here inline.
+    [[gnu::always_inline]] WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
+        const std::uint32_t offset = address - sam7x::kPioaBase;
+        if (offset < 2 * sam7x::kPioSize && (offset & 3u) == 0) {
+            return pio_[offset / sam7x::kPioSize].write(offset % sam7x::kPioSize, value);
+        }
+        return write_other(address, value);
+    }
+    void reset_to_power_on() override;
     int port_count() const override { return 2; }  // 0 = PIOA, 1 = PIOB
     const PortState& port(int index) const override;
     void set_external(int port, std::uint32_t mask, std::uint32_t level) override;
@@ -130,6 +122,8 @@ public:
     bool watchdog_disabled() const;
 
 private:
+    WriteResult write_other(std::uint32_t address, std::uint32_t value);  // outside the PIOs
+    std::array<sam7x::Pio, 2> pio_;
     struct State;
     std::unique_ptr<State> state_;
 };
@@ -144,6 +138,28 @@ public:
     // Byte and half-word accesses (GPIO has them); other registers: 32-bit only.
     Access read(std::uint32_t address, unsigned size, std::uint32_t& value) override;
     Access write(std::uint32_t address, unsigned size, std::uint32_t value) override;
+    // Word accesses as read() and write() make them, a write's pin change returned rather
+    // than reported: the board wiring's own path (Machine), which updates the bus itself.
+    // The GPIO ports' word registers, which the bus code uses on every strobe, are decoded
+    // here inline.
+    [[gnu::always_inline]] Access read_word(std::uint32_t address, std::uint32_t& value) {
+        const std::uint32_t offset = address - lpc17xx::kGpioBase;
+        if (offset < lpc17xx::kGpioPortStride * lpc17xx::kGpioPorts && (offset & 3u) == 0) {
+            value = 0;
+            return gpio_[offset / lpc17xx::kGpioPortStride].read_word(offset % lpc17xx::kGpioPortStride, value)
+                       ? Access::ok
+                       : Access::unknown_register;
+        }
+        return read(address, 4, value);
+    }
+    [[gnu::always_inline]] WriteResult write_word_unreported(std::uint32_t address, std::uint32_t value) {
+        const std::uint32_t offset = address - lpc17xx::kGpioBase;
+        if (offset < lpc17xx::kGpioPortStride * lpc17xx::kGpioPorts && (offset & 3u) == 0) {
+            return gpio_[offset / lpc17xx::kGpioPortStride].write_word(offset % lpc17xx::kGpioPortStride, value);
+        }
+        return write_other(address, 4, value);
+    }
+    void reset_to_power_on() override;
     int port_count() const override { return 5; }
     const PortState& port(int index) const override;
     void set_external(int port, std::uint32_t mask, std::uint32_t level) override;
@@ -164,6 +180,9 @@ public:
     unsigned flash_access_cycles() const override;
 
 private:
+    // Any access but a GPIO word: byte and half-word GPIO, SysTick, system control, PINCON.
+    WriteResult write_other(std::uint32_t address, unsigned size, std::uint32_t value);
+    std::array<lpc17xx::GpioPort, lpc17xx::kGpioPorts> gpio_;
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -25,13 +25,16 @@ namespace sim::mcu {
 
 namespace {
 
+using sam7x::kPioaBase;
+using sam7x::kPiobBase;
+using sam7x::kPioSize;
+using sam7x::Pio;
+namespace pio = sam7x::pio;
+
 constexpr std::uint32_t kSlowClockHz = 32768u;
 constexpr std::uint32_t kMainOscillatorHz = 18432000u;
 
 constexpr std::uint32_t kAicBase = 0xFFFFF000u;
-constexpr std::uint32_t kPioaBase = 0xFFFFF400u;
-constexpr std::uint32_t kPiobBase = 0xFFFFF600u;
-constexpr std::uint32_t kPioSize = 0x200u;
 constexpr std::uint32_t kPmcBase = 0xFFFFFC00u;
 constexpr std::uint32_t kRstcBase = 0xFFFFFD00u;
 constexpr std::uint32_t kWdtBase = 0xFFFFFD40u;
@@ -46,19 +49,6 @@ constexpr std::array<Mcu::Region, 7> kRegions{{
     {kWdtBase, 0x10u, "WDT"},
     {kMcBase, 0x100u, "MC"},
 }};
-
-// PIO register offsets.
-namespace pio {
-constexpr std::uint32_t PER = 0x00, PDR = 0x04, PSR = 0x08;
-constexpr std::uint32_t OER = 0x10, ODR = 0x14, OSR = 0x18;
-constexpr std::uint32_t IFER = 0x20, IFDR = 0x24, IFSR = 0x28;
-constexpr std::uint32_t SODR = 0x30, CODR = 0x34, ODSR = 0x38, PDSR = 0x3C;
-constexpr std::uint32_t IER = 0x40, IDR = 0x44, IMR = 0x48, ISR = 0x4C;
-constexpr std::uint32_t MDER = 0x50, MDDR = 0x54, MDSR = 0x58;
-constexpr std::uint32_t PUDR = 0x60, PUER = 0x64, PUSR = 0x68;
-constexpr std::uint32_t ASR = 0x70, BSR = 0x74, ABSR = 0x78;
-constexpr std::uint32_t OWER = 0xA0, OWDR = 0xA4, OWSR = 0xA8;
-}  // namespace pio
 
 // PMC register offsets and fields.
 namespace pmc {
@@ -103,31 +93,6 @@ constexpr bool in_block(std::uint32_t address, std::uint32_t base, std::uint32_t
     return address >= base && address - base < size;
 }
 
-struct Pio {
-    std::uint32_t psr = 0xFFFFFFFFu;  // every pin under PIO control
-    std::uint32_t osr = 0;
-    std::uint32_t ifsr = 0;
-    std::uint32_t odsr = 0;
-    std::uint32_t imr = 0;
-    std::uint32_t mdsr = 0;
-    std::uint32_t pusr = 0;  // 0 = pull-up enabled
-    std::uint32_t absr = 0;
-    std::uint32_t owsr = 0;
-    std::uint32_t sampled = 0;  // PDSR: the levels at the last tick of the PIO clock
-    PortState pins{.output_enable = 0, .latch = 0, .pull_up = 0xFFFFFFFFu, .external_mask = 0, .external_level = 0};
-
-    // Brings the pins up to date with the registers; true if a direction, latch or pull-up
-    // changed.
-    bool refresh_pins() {
-        const std::uint32_t output_enable = psr & osr, pull_up = ~pusr;
-        const bool changed = pins.output_enable != output_enable || pins.latch != odsr || pins.pull_up != pull_up;
-        pins.output_enable = output_enable;
-        pins.latch = odsr;
-        pins.pull_up = pull_up;
-        return changed;
-    }
-};
-
 // A status bit that becomes set at a given virtual-clock cycle.
 struct PendingFlag {
     bool requested = false;
@@ -143,13 +108,15 @@ struct PendingFlag {
 
 }  // namespace
 
+// Everything but the PIO controllers, which the Sam7x object holds (sam7x_pio.h). Pointers
+// rather than references, so that a reset is an assignment of a fresh state.
 struct Sam7x::State {
-    explicit State(Clock& c) : clock(c) {
+    State(Clock& c, std::array<Pio, 2>& p) : clock(&c), pio(&p) {
         mckrdy.request(0, 0);  // the slow clock runs from reset
     }
 
-    Clock& clock;
-    std::array<Pio, 2> pio;
+    Clock* clock;
+    std::array<Pio, 2>* pio;
 
     std::uint32_t scsr = 0, pcsr = 0, pmc_imr = 0;
     std::uint32_t mor = 0, pllr = 0, mckr = 0;
@@ -160,10 +127,10 @@ struct Sam7x::State {
     std::uint32_t rstc_mr = 0;
     std::uint32_t mc_fmr = 0;
 
-    std::uint64_t now() const { return clock.cycles(); }
+    std::uint64_t now() const { return clock->cycles(); }
 
     static constexpr unsigned kPioIds[2] = {2, 3};  // PMC peripheral identifiers of PIOA, PIOB
-    bool pio_clocked(const Pio& p) const { return ((pcsr >> kPioIds[&p == &pio[0] ? 0 : 1]) & 1u) != 0; }
+    bool pio_clocked(const Pio& p) const { return ((pcsr >> kPioIds[&p == &(*pio)[0] ? 0 : 1]) & 1u) != 0; }
 
     Access pio_read(Pio& p, std::uint32_t offset, std::uint32_t& value) const {
         if (offset == pio::PDSR && pio_clocked(p)) p.sampled = p.pins.levels();
@@ -188,38 +155,6 @@ struct Sam7x::State {
                 return Access::ok;
             default: return Access::unknown_register;
         }
-    }
-
-    // Sets `pins_changed` when a direction, latch or pull-up changed.
-    Access pio_write(Pio& p, std::uint32_t offset, std::uint32_t value, bool& pins_changed) {
-        switch (offset) {
-            case pio::PER: p.psr |= value; break;
-            case pio::PDR: p.psr &= ~value; break;
-            case pio::OER: p.osr |= value; break;
-            case pio::ODR: p.osr &= ~value; break;
-            case pio::IFER: p.ifsr |= value; break;
-            case pio::IFDR: p.ifsr &= ~value; break;
-            case pio::SODR: p.odsr |= value; break;
-            case pio::CODR: p.odsr &= ~value; break;
-            case pio::ODSR: p.odsr = (p.odsr & ~p.owsr) | (value & p.owsr); break;
-            case pio::IER: p.imr |= value; break;
-            case pio::IDR: p.imr &= ~value; break;
-            case pio::MDER: p.mdsr |= value; break;
-            case pio::MDDR: p.mdsr &= ~value; break;
-            case pio::PUDR: p.pusr |= value; break;
-            case pio::PUER: p.pusr &= ~value; break;
-            case pio::ASR: p.absr &= ~value; break;
-            case pio::BSR: p.absr |= value; break;
-            case pio::OWER: p.owsr |= value; break;
-            case pio::OWDR: p.owsr &= ~value; break;
-            case pio::PSR: case pio::OSR: case pio::IFSR: case pio::PDSR:
-            case pio::IMR: case pio::ISR: case pio::MDSR: case pio::PUSR:
-            case pio::ABSR: case pio::OWSR:
-                break;  // read-only
-            default: return Access::unknown_register;
-        }
-        pins_changed = p.refresh_pins();
-        return Access::ok;
     }
 
     std::uint32_t pmc_status() const {
@@ -254,7 +189,7 @@ struct Sam7x::State {
             case pmc::SCDR: scsr &= ~value; return Access::ok;
             case pmc::PCER: pcsr |= value; return Access::ok;
             case pmc::PCDR:
-                for (Pio& p : pio)  // the last sample before the clock stops stays in PDSR
+                for (Pio& p : *pio)  // the last sample before the clock stops stays in PDSR
                     if (pio_clocked(p)) p.sampled = p.pins.levels();
                 pcsr &= ~value;
                 return Access::ok;
@@ -307,15 +242,20 @@ struct Sam7x::State {
     }
 };
 
-Sam7x::Sam7x(Clock& clock) : state_(std::make_unique<State>(clock)) {}
+Sam7x::Sam7x(Clock& clock) : state_(std::make_unique<State>(clock, pio_)) {}
 Sam7x::~Sam7x() = default;
+
+void Sam7x::reset_to_power_on() {
+    pio_ = {};
+    *state_ = State(*state_->clock, pio_);
+}
 
 Access Sam7x::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
     value = 0;
     if (size != 4 || (address & 3u) != 0) return Access::unknown_register;
     State& s = *state_;
-    if (in_block(address, kPioaBase, kPioSize)) return s.pio_read(s.pio[0], address - kPioaBase, value);
-    if (in_block(address, kPiobBase, kPioSize)) return s.pio_read(s.pio[1], address - kPiobBase, value);
+    if (in_block(address, kPioaBase, kPioSize)) return s.pio_read(pio_[0], address - kPioaBase, value);
+    if (in_block(address, kPiobBase, kPioSize)) return s.pio_read(pio_[1], address - kPiobBase, value);
     if (in_block(address, kAicBase, 0x200u)) return Access::ok;
     if (in_block(address, kPmcBase, 0x100u)) return s.pmc_read(address - kPmcBase, value);
     if (in_block(address, kWdtBase, 0x10u)) {
@@ -345,15 +285,20 @@ Access Sam7x::read(std::uint32_t address, unsigned size, std::uint32_t& value) {
 
 Access Sam7x::write(std::uint32_t address, unsigned size, std::uint32_t value) {
     if (size != 4 || (address & 3u) != 0) return Access::unknown_register;
+    switch (write_word_unreported(address, value)) {
+        case WriteResult::pins_changed: report_pins_changed(); return Access::ok;
+        case WriteResult::ok: return Access::ok;
+        case WriteResult::unknown_register: break;
+    }
+    return Access::unknown_register;
+}
+
+WriteResult Sam7x::write_other(std::uint32_t address, std::uint32_t value) {
+    if ((address & 3u) != 0) return WriteResult::unknown_register;
     State& s = *state_;
-    bool pins_changed = false;
+    if (in_block(address, kAicBase, 0x200u)) return WriteResult::ok;
     Access result = Access::unknown_register;
-    static_assert(kPiobBase == kPioaBase + kPioSize, "PIOA and PIOB side by side");
-    if (in_block(address, kPioaBase, 2 * kPioSize)) {
-        result = s.pio_write(s.pio[(address - kPioaBase) / kPioSize], (address - kPioaBase) % kPioSize, value, pins_changed);
-    } else if (in_block(address, kAicBase, 0x200u)) {
-        result = Access::ok;
-    } else if (in_block(address, kPmcBase, 0x100u)) {
+    if (in_block(address, kPmcBase, 0x100u)) {
         result = s.pmc_write(address - kPmcBase, value);
     } else if (in_block(address, kWdtBase, 0x10u)) {
         switch (address - kWdtBase) {
@@ -381,14 +326,13 @@ Access Sam7x::write(std::uint32_t address, unsigned size, std::uint32_t value) {
             default: break;
         }
     }
-    if (pins_changed) report_pins_changed();
-    return result;
+    return result == Access::ok ? WriteResult::ok : WriteResult::unknown_register;
 }
 
-const PortState& Sam7x::port(int index) const { return state_->pio.at(static_cast<std::size_t>(index)).pins; }
+const PortState& Sam7x::port(int index) const { return pio_.at(static_cast<std::size_t>(index)).pins; }
 
 void Sam7x::set_external(int port, std::uint32_t mask, std::uint32_t level) {
-    state_->pio.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
+    pio_.at(static_cast<std::size_t>(port)).pins.drive_externally(mask, level);
 }
 
 std::uint32_t Sam7x::core_clock_hz() const { return state_->master_clock_hz(); }

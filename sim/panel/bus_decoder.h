@@ -40,6 +40,8 @@ protected:
 class BusDecoder {
 public:
     BusDecoder(bool controller_present, BusTarget& target, TransactionLog& log);
+    // As constructed, with or without a controller behind it, for the same target and log.
+    void reset(bool controller_present);
 
     // Called with the pin levels whenever any may have changed.
     void update(BusPins::Packed pins) {
@@ -51,10 +53,14 @@ public:
             previous_ = pins;
             return;
         }
-        const BusPins old = BusPins::unpack(previous_);
+        const BusPins::Packed old = previous_;
         previous_ = pins;
-        on_change(old, BusPins::unpack(pins));
+        on_change(old, pins);
     }
+
+    // A change of the data lines alone would change nothing but the levels seen last: WR is
+    // high and no read strobe is under way (the case update() passes over).
+    bool passes_over_data_changes() const { return (previous_ & BusPins::kWr) != 0 && !reading_; }
 
     bool driving() const { return reading_; }
     std::uint16_t drive_value() const { return reading_ ? read_value_ : 0; }
@@ -63,11 +69,17 @@ public:
 
 private:
     static constexpr BusPins::Packed kControl = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
-    void on_change(const BusPins& old, const BusPins& pins);
-    void leave_reset(const BusPins& pins);
-    void check_write_strobe(const BusPins& old, const BusPins& pins);
-    void check_read_strobe(const BusPins& old, const BusPins& pins);
+    // The levels travel packed (BusPins::Packed) and are tested bit by bit: unpacking both
+    // words on every change cost more than the checks. The edge logic is inline (below), so
+    // that the panel's update makes it without calls; the fault reports are not.
+    void on_change(BusPins::Packed old, BusPins::Packed pins);
+    void leave_reset(BusPins::Packed pins);
+    void check_write_strobe(BusPins::Packed old, BusPins::Packed pins);
+    void check_read_strobe(BusPins::Packed old, BusPins::Packed pins);
     void begin_read();
+    void report_data_changed(BusPins::Packed old, BusPins::Packed pins);
+    void report_write_without_cs(BusPins::Packed old);
+    void report_read_without_cs(BusPins::Packed old);
     void report_contention(const char* when, std::uint16_t mcu_mask);
 
     bool present_;
@@ -82,5 +94,84 @@ private:
     bool rd_fell_with_cs_high_ = false;
     bool write_data_fault_reported_ = false;
 };
+
+namespace decoded {
+using Packed = BusPins::Packed;
+constexpr bool cs(Packed p) { return (p & BusPins::kCs) != 0; }
+constexpr bool rs(Packed p) { return (p & BusPins::kRs) != 0; }
+constexpr bool wr(Packed p) { return (p & BusPins::kWr) != 0; }
+constexpr bool rd(Packed p) { return (p & BusPins::kRd) != 0; }
+constexpr bool rst(Packed p) { return (p & BusPins::kRst) != 0; }
+constexpr std::uint16_t data(Packed p) { return static_cast<std::uint16_t>(p >> BusPins::kDataShift); }
+constexpr std::uint16_t drive(Packed p) { return static_cast<std::uint16_t>(p >> BusPins::kDriveShift); }
+}  // namespace decoded
+
+inline void BusDecoder::on_change(BusPins::Packed old, BusPins::Packed pins) {
+    using namespace decoded;
+    if (!rst(pins)) {
+        if (rst(old)) {
+            reading_ = false;
+            target_.bus_reset();
+        }
+        wr_fell_with_cs_high_ = rd_fell_with_cs_high_ = false;
+        return;
+    }
+    if (!rst(old)) {
+        leave_reset(pins);
+        return;
+    }
+    // Only what the change can trigger: with WR high before and after, the write checks find
+    // nothing to do, and so do the read checks with RD high before and after and no read
+    // strobe under way.
+    if (!(wr(old) && wr(pins))) check_write_strobe(old, pins);
+    if (!(rd(old) && rd(pins)) || reading_) check_read_strobe(old, pins);
+}
+
+// Out of reset: nothing that moved while RST was low counts as an edge.
+inline void BusDecoder::leave_reset(BusPins::Packed pins) {
+    using namespace decoded;
+    wr_fell_with_cs_high_ = !wr(pins) && cs(pins);
+    rd_fell_with_cs_high_ = !rd(pins) && cs(pins);
+    write_data_fault_reported_ = false;
+    if (present_ && !cs(pins) && !rd(pins)) begin_read();
+}
+
+inline void BusDecoder::check_write_strobe(BusPins::Packed old, BusPins::Packed pins) {
+    using namespace decoded;
+    if (wr(old) && !wr(pins)) {
+        wr_fell_with_cs_high_ = cs(pins);
+        write_data_fault_reported_ = false;
+    }
+    if (!wr(old) && !wr(pins) && !cs(old) && !cs(pins) && !write_data_fault_reported_) {
+        if ((data(old) & drive(old)) != (data(pins) & drive(pins)) || drive(old) != drive(pins)) {
+            report_data_changed(old, pins);
+        }
+    }
+    if (!wr(old) && wr(pins)) {
+        if (!cs(old)) {
+            if (present_) target_.bus_write(rs(old), data(old));
+        } else if (wr_fell_with_cs_high_) {
+            report_write_without_cs(old);
+        }
+    }
+}
+
+inline void BusDecoder::check_read_strobe(BusPins::Packed old, BusPins::Packed pins) {
+    using namespace decoded;
+    if (rd(old) && !rd(pins)) rd_fell_with_cs_high_ = cs(pins);
+    if (!rd(old) && rd(pins) && cs(old) && rd_fell_with_cs_high_) report_read_without_cs(old);
+    if (!present_) return;
+    const bool strobe = !cs(pins) && !rd(pins);
+    if (reading_ && !strobe) {
+        if (drive(old) != 0) report_contention("at the end of", drive(old));
+        reading_ = false;
+        target_.bus_read_ends(read_value_);
+    } else if (reading_) {
+        const std::uint16_t newly_driven = drive(pins) & ~drive(old);
+        if (newly_driven != 0) report_contention("starting during", newly_driven);
+    } else if (strobe) {
+        begin_read();  // the MCU may still drive: its release is covered by the output-enable delay
+    }
+}
 
 }  // namespace sim::panel

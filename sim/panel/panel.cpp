@@ -65,6 +65,20 @@ struct Panel::State final : BusTarget {
     int first_written_row = Panel::kGramHeight, last_written_row = -1;
     bool dummy_read_owed = true;
 
+    // What a power-on leaves, with `c` on the bus, but for the GRAM, which the caller clears.
+    // In place: the fuzz harness resets a panel per input, and a new state is an allocation.
+    void reset(ControllerChoice c) {
+        choice = c;
+        present = c.kind != ControllerKind::none;
+        registers = RegisterFile(address_map(c), c.code, present);
+        counter = AddressCounter{};
+        first_written_row = Panel::kGramHeight;
+        last_written_row = -1;
+        dummy_read_owed = true;
+        log.reset();
+        decoder.reset(present);
+    }
+
     void mark_written(int y) {
         if (y < first_written_row) first_written_row = y;
         if (y > last_written_row) last_written_row = y;
@@ -155,11 +169,13 @@ struct Panel::State final : BusTarget {
 };
 
 Panel::Panel(ControllerChoice controller, const Clock& clock)
-    : state_(std::make_unique<State>(controller, clock, std::vector<std::uint16_t>(kGramCells, 0))) {}
+    : state_(std::make_unique<State>(controller, clock, std::vector<std::uint16_t>(kGramCells, 0))) {
+    note_decoder_state();
+}
 Panel::~Panel() = default;
 
 void Panel::reset_to_power_on(ControllerChoice controller) {
-    std::vector<std::uint16_t> cells = std::move(state_->gram);
+    std::vector<std::uint16_t>& cells = state_->gram;
     // Only the rows written since, and in one call rather than a loop: under coverage
     // instrumentation every loop iteration is traced, which would cost a fuzz run more than
     // the rest of a reset.
@@ -167,13 +183,26 @@ void Panel::reset_to_power_on(ControllerChoice controller) {
     if (first <= last) {
         std::memset(cells.data() + cell(0, first), 0, cell(0, last - first + 1) * sizeof(cells[0]));
     }
-    state_ = std::make_unique<State>(controller, state_->clock, std::move(cells));
+    state_->reset(controller);
+    seen_ = BusPins{}.packed();
+    note_decoder_state();
 }
 
-Panel::Drive Panel::update(BusPins::Packed pins) {
+Panel::Drive Panel::update_decoder(BusPins::Packed pins) {
     BusDecoder& decoder = state_->decoder;
+    // First the levels passed over since the decoder last saw a change (nothing if none were).
+    decoder.update(seen_);
     decoder.update(pins);
+    seen_ = pins;
+    note_decoder_state();
     return {decoder.driving() ? std::uint16_t{0xFFFF} : std::uint16_t{0}, decoder.drive_value()};
+}
+
+void Panel::note_decoder_state() { passing_over_data_ = pass_over_data_ && state_->decoder.passes_over_data_changes(); }
+
+void Panel::set_data_changes_passed_over(bool on) {
+    pass_over_data_ = on;
+    note_decoder_state();
 }
 
 std::uint16_t Panel::drive_mask() const { return state_->decoder.driving() ? 0xFFFF : 0; }

@@ -113,8 +113,8 @@ public:
 
     // Back to the state the constructor leaves, on the same clock: power-on registers, index,
     // address counter and bus decoder, every GRAM cell 0x0000, counters, log and faults empty,
-    // logging off. Unlike RST low, which keeps the GRAM. Reuses the GRAM's storage, so a
-    // caller that needs a fresh panel per run (the fuzz harness) saves the allocation.
+    // logging off. Unlike RST low, which keeps the GRAM. In place, the GRAM's storage kept, so
+    // a caller that needs a fresh panel per run (the fuzz harness) saves the allocations.
     void reset_to_power_on() { reset_to_power_on(controller()); }
     // The same with `controller` on the bus from now on.
     void reset_to_power_on(ControllerChoice controller);
@@ -124,8 +124,23 @@ public:
     struct Drive {
         std::uint16_t mask, value;
     };
+    //
+    // Most changes are of the data lines alone, with WR high and no read strobe under way
+    // (the MCU setting up the next word): the decoder takes nothing from those but their
+    // levels, so they are passed over here, inline, and handed to it with the next change
+    // that reaches it.
     Drive update(const BusPins& pins) { return update(pins.packed()); }
-    Drive update(BusPins::Packed pins);
+    Drive update(BusPins::Packed pins) {
+        constexpr BusPins::Packed kControl = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
+        if (passing_over_data_ && ((pins ^ seen_) & kControl) == 0) {
+            seen_ = pins;
+            return {0, 0};
+        }
+        return update_decoder(pins);
+    }
+    // Off: every change goes to the decoder at once (tests that compare the two ways). Kept
+    // across resets.
+    void set_data_changes_passed_over(bool on);
 
     // Data lines the controller drives right now (mask of lines, their levels).
     std::uint16_t drive_mask() const;
@@ -159,8 +174,14 @@ public:
     Panel& operator=(const Panel&) = delete;
 
 private:
+    Drive update_decoder(BusPins::Packed pins);
+    void note_decoder_state();
+
     struct State;
     std::unique_ptr<State> state_;  // the controller model, kept out of the header
+    BusPins::Packed seen_ = BusPins{}.packed();  // the levels handed over last
+    bool pass_over_data_ = true;                 // set_data_changes_passed_over
+    bool passing_over_data_ = false;             // the decoder takes nothing from data changes now
 };
 
 }  // namespace sim::panel

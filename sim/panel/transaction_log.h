@@ -29,6 +29,13 @@ public:
     }
     const std::vector<LogEntry>& entries() const { return entries_; }
     void clear() { entries_.clear(); }
+    // As constructed: no counts, no entries (their storage kept), no faults, logging off.
+    void reset() {
+        counters_ = Counters{};
+        logging_ = false;
+        entries_.clear();
+        faults_.clear();
+    }
 
     // Counts a fault; `detail()` says it in words, called only for the first of its kind.
     template <typename Detail>
