@@ -74,6 +74,7 @@ bench: images host-release
 	$(HOST_TOOLS)/tft32 emu bench --json out/bench.json
 	build/host-release/benchmarks/host_drawing_bench_sam7x
 	build/host-release/benchmarks/host_drawing_bench_lpc17xx
+	build/host-release/benchmarks/host_bus_bench
 
 # Rewrites the reference images of the golden tests from the host build. Run it only after
 # looking at the scenes (make demo, out/index.html): the tests trust these files.
