@@ -67,9 +67,12 @@ void plain_code(benchmark::State& state, bool real_delays, const char* function,
     Emulated e(state.range(0) != 0, real_delays);
     check(state, start_up(*e.emulator));
     const std::uint64_t before = e.emulator->instructions();
+    const std::uint64_t blocks = e.emulator->statistics().blocks_run;
     for (auto _ : state) check(state, e.emulator->call(function, {argument}));
     state.counters["instructions"] =
         benchmark::Counter(double(e.emulator->instructions() - before), benchmark::Counter::kIsRate);
+    state.counters["blocks"] =
+        benchmark::Counter(double(e.emulator->statistics().blocks_run - blocks), benchmark::Counter::kIsRate);
 }
 
 // Plain code: delay_ms(100)'s loop run for real.
@@ -88,7 +91,10 @@ void clear_loop(benchmark::State& state) {
     check(state, e.emulator->call("LCD_Init", {}));
     const std::uint64_t before = e.emulator->statistics().peripheral_accesses;
     const std::uint64_t instructions = e.emulator->instructions();
+    const std::uint64_t blocks = e.emulator->statistics().blocks_run;
     for (auto _ : state) check(state, e.emulator->call("LCD_Clear", {0x1234}));
+    state.counters["blocks"] =
+        benchmark::Counter(double(e.emulator->statistics().blocks_run - blocks), benchmark::Counter::kIsRate);
     const double accesses = double(e.emulator->statistics().peripheral_accesses - before);
     state.counters["accesses"] = benchmark::Counter(accesses, benchmark::Counter::kIsRate);
     state.counters["ns_per_access"] =

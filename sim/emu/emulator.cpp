@@ -118,6 +118,27 @@ struct Emulator::State {
         bool plain_start = false;
         // Registers no instruction of the block writes: read once a run.
         std::uint16_t constant_registers = 0;
+        // The conditions judged at its end (ARM7TDMI), each with the cycles it costs less
+        // when it fails: charge_condition's sums, made once at decoding. None listed when
+        // there are more than fit (commit_block judges them).
+        struct ExitCondition {
+            std::uint16_t index;
+            std::uint8_t condition;
+            std::uint16_t saving;
+        };
+        static constexpr std::size_t kListedExits = 4;
+        std::array<ExitCondition, kListedExits> exits{};
+        std::uint8_t exit_count = 0;
+        bool exits_listed = false;
+        // Per instruction, the peripheral accesses it could make (placement_bit: a load or a
+        // store of 1, 2 or 4 bytes), and kRivalled where a later instruction could make the
+        // same one: place_access's tests of could_make, may_reach_peripheral and
+        // later_rival, made once at decoding.
+        std::vector<std::uint8_t> placement;
+        // The block that followed it last, while `generation` was as then.
+        Block* successor = nullptr;
+        std::uint32_t successor_address = kNone;
+        std::uint64_t successor_generation = 0;
         BlockCost cost;
         BlockPlan plan;
         std::vector<std::uint8_t> ram_code;
@@ -136,6 +157,9 @@ struct Emulator::State {
     };
     static constexpr std::size_t kRecentBlocks = 1u << 16;
     std::vector<RecentBlock> recent_blocks = std::vector<RecentBlock>(kRecentBlocks);
+    // Moves on whenever a block is forgotten (its Block destroyed): a block's successor
+    // pointer holds only within one generation.
+    std::uint64_t generation = 1;
     unsigned blocks_wait_states = 0;
     const unsigned peripheral_access_extra = data_access_extra(core, Region::peripheral, MemoryTiming{});
     unsigned flash_access_cycles = 1;  // LPC17xx, as the flash timing was at the last block's start
@@ -271,6 +295,24 @@ struct Emulator::State {
         return address >= base && address - base < size;
     }
 
+    // The block at `address` that follows `previous` (which may be null): the one that
+    // followed it last time, if no block has been forgotten since, or else block_at's.
+    Block& next_block(Block* previous, std::uint32_t address, std::uint32_t size) {
+        if (previous && previous->successor_address == address && previous->successor_generation == generation &&
+            !wait_states_may_change) {
+            Block& known = *previous->successor;
+            if (known.size == size && !known.stale && !known.in_ram) return known;
+        }
+        const std::uint64_t before = generation;
+        Block& found = block_at(address, size);
+        if (previous && generation == before) {
+            previous->successor = &found;
+            previous->successor_address = address;
+            previous->successor_generation = generation;
+        }
+        return found;
+    }
+
     // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
     // (The block hook's own path is kept short: what it seldom needs is out of line.)
     Block& block_at(std::uint32_t address, std::uint32_t size) {
@@ -328,21 +370,46 @@ struct Emulator::State {
 
     // What the block hook and the peripheral accesses need of a block decoded, worked out
     // once: the same sums commit_block and on_block would make each run.
-    static void summarise(Block& b) {
+    void summarise(Block& b) const {
         const BlockPlan& plan = b.plan;
         const BlockCost& c = b.cost;
         b.fall_through_saving = c.untaken_saving;
         const std::uint32_t branch = plan.branch_by_destination;
         if (!b.watched && branch != BlockPlan::kNoBranch)
             b.fall_through_saving += c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
-        b.plain_end = b.watched || plan.exit_conditions.empty();
+        // Only the ARM7TDMI's failed conditions cost less (charge_condition); the
+        // branch judged by its destination is in fall_through_saving.
+        std::vector<Block::ExitCondition> exits;
+        if (!b.watched && core == Core::arm7tdmi)
+            for (const std::uint16_t i : plan.exit_conditions)
+                if (i != branch && c.condition[i] < 0xE)
+                    exits.push_back({i, c.condition[i],
+                                     static_cast<std::uint16_t>(c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i])});
+        b.plain_end = b.watched || exits.empty();
+        b.exits_listed = exits.size() <= Block::kListedExits;
+        if (b.exits_listed) {
+            std::copy(exits.begin(), exits.end(), b.exits.begin());
+            b.exit_count = static_cast<std::uint8_t>(exits.size());
+        }
         b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
         std::uint16_t written = 0;
         for (const InstructionEffects& e : plan.effects) written = static_cast<std::uint16_t>(written | e.writes);
+        b.placement.assign(plan.instructions(), 0);
+        for (std::uint32_t j = 0; j < plan.instructions(); ++j) {
+            const DataAccess& a = plan.effects[j].access;
+            if (!may_reach_peripheral(a)) continue;
+            std::uint8_t bits = 0;
+            for (const bool load : {true, false})
+                for (const unsigned size : {1u, 2u, 4u})
+                    if (could_make(a, load, size)) bits = static_cast<std::uint8_t>(bits | placement_bit(load, size));
+            if (plan.later_rival[j]) bits = static_cast<std::uint8_t>(bits | kRivalled);
+            b.placement[j] = bits;
+        }
         b.constant_registers = static_cast<std::uint16_t>(~written);
     }
 
     void forget_all_blocks() {
+        ++generation;
         blocks.clear();
         std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
     }
@@ -401,16 +468,25 @@ struct Emulator::State {
     }
 
     void on_block(std::uint32_t address, std::uint32_t size) {
-        if (block) {
+        Block* const previous = block;
+        if (previous) {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            if (block->plain_end) {
+            const Block& last = *previous;
+            if (last.plain_end || last.exits_listed) {
                 // commit_block's sums, made once at decoding.
-                instructions += block->count;
-                fall_through = block_address + block->size;
-                std::uint64_t end = block_start_cycle + block->total_cycles;
-                if (address == fall_through) end -= block->fall_through_saving;
+                instructions += last.count;
+                fall_through = block_address + last.size;
+                std::uint64_t end = block_start_cycle + last.total_cycles;
+                if (address == fall_through) end -= last.fall_through_saving;
+                if (!last.plain_end) {
+                    const std::uint32_t flags = flags_now();
+                    for (std::uint32_t k = 0; k < last.exit_count; ++k) {
+                        const Block::ExitCondition& e = last.exits[k];
+                        if (e.index >= exit_conditions_from && !condition_passed(e.condition, flags)) end -= e.saving;
+                    }
+                }
                 machine.clock().advance_to(end);
                 block = nullptr;
                 executed = 0;
@@ -418,7 +494,7 @@ struct Emulator::State {
                 commit_block(true, flags_now(), address);
             }
         }
-        Block& next = block_at(address, size);
+        Block& next = next_block(previous, address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
             start_watching(address, size);
             return;
@@ -440,12 +516,16 @@ struct Emulator::State {
         exit_conditions_from = 0;
         registers_read = 0;
         entry_flags = 0;
-        if (!next.plain_start) {
-            entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
-            if (!next.watched)
-                for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
-        }
         if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
+        if (!next.plain_start) start_block(next, address);
+    }
+
+    // What a block's start needs beyond the clock: the flags, the conditions judged from
+    // them, an endless loop.
+    [[gnu::noinline]] void start_block(const Block& next, std::uint32_t address) {
+        entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
+        if (!next.watched)
+            for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
         if (next.cost.endless) on_endless_loop(address);
     }
 
@@ -476,6 +556,13 @@ struct Emulator::State {
     // run on, and the access is placed at the last instruction that could make it.
     // `peripheral`: the access reached a peripheral; otherwise it faulted, and any
     // instruction with a data access may have made it.
+    static constexpr std::uint8_t kRivalled = 0x80;
+    // A peripheral access's bit in Block::placement; 0 for a size no instruction makes.
+    static constexpr std::uint8_t placement_bit(bool load, unsigned size) {
+        const unsigned shift = size == 1 ? 0u : size == 2 ? 1u : size == 4 ? 2u : 8u;
+        return shift > 2 ? 0 : static_cast<std::uint8_t>(1u << (shift + (load ? 0u : 3u)));
+    }
+
     bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
         if (!block || block->watched) return true;
         const BlockPlan& plan = block->plan;
@@ -483,14 +570,49 @@ struct Emulator::State {
         std::optional<std::uint32_t> flags;  // read once, if needed
         std::uint32_t fallback = kNone;
         std::uint32_t found = kNone;
-        for (std::uint32_t j = access_cursor; j < n; ++j) {
-            const InstructionEffects& e = plan.effects[j];
-            if (!could_make(e.access, load, size)) continue;
-            if (peripheral && !may_reach_peripheral(e.access)) continue;
-            fallback = j;
-            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
-                found = j;
-                break;
+        const std::uint8_t bit = placement_bit(load, size);
+        if (peripheral && bit != 0) {
+            const std::uint8_t* placement = block->placement.data();
+            const InstructionEffects* effects = plan.effects.data();
+            for (std::uint32_t j = access_cursor; j < n; ++j) {
+                const std::uint8_t can = placement[j];
+                if ((can & bit) == 0) continue;
+                fallback = j;
+                if ((can & kRivalled) == 0) {
+                    found = j;
+                    break;
+                }
+                // judged_to_make's test where the instruction is unconditional and its base
+                // register, unchanged in the block, was read in this run already.
+                const InstructionEffects& e = effects[j];
+                const DataAccess& a = e.access;
+                const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
+                if (e.condition >= 0xE && a.index < 0 && (block->constant_registers & registers_read & base_bit) != 0) {
+                    const std::uint32_t base = register_values[a.base & 0xF];
+                    const auto step = static_cast<std::uint32_t>(a.offset);
+                    const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
+                    const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
+                    if (address - lowest < span) {
+                        found = j;
+                        break;
+                    }
+                    continue;
+                }
+                if (judged_to_make(e, j, address, flags)) {
+                    found = j;
+                    break;
+                }
+            }
+        } else {
+            for (std::uint32_t j = access_cursor; j < n; ++j) {
+                const InstructionEffects& e = plan.effects[j];
+                if (!could_make(e.access, load, size)) continue;
+                if (peripheral && !may_reach_peripheral(e.access)) continue;
+                fallback = j;
+                if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
+                    found = j;
+                    break;
+                }
             }
         }
         const bool placed = found != kNone;
@@ -503,7 +625,8 @@ struct Emulator::State {
         if (found >= plan.instructions()) return placed;
         // The conditions between the last flag setter and this instruction held or failed
         // by the flags as they are now; this one held, as it made the access.
-        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from) {
+        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from &&
+            !plan.exit_conditions.empty()) {
             if (!flags) flags = flags_now();
             judge_exit_conditions(found, *flags);
         }
@@ -652,6 +775,7 @@ struct Emulator::State {
             seen_at.push_back(a - map.flash_base + map.flash_mirror);
         for (const std::uint32_t at : seen_at) {
             std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
+            ++generation;
             std::erase_if(blocks, [at](const auto& entry) {
                 return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
             });
@@ -1401,7 +1525,11 @@ Outcome Emulator::call_at(std::uint32_t address, std::initializer_list<std::uint
 
 std::uint64_t Emulator::instructions() const { return state_->instructions; }
 std::uint64_t Emulator::cycles() const { return state_->machine.clock().cycles(); }
-RunStatistics Emulator::statistics() const { return state_->statistics; }
+RunStatistics Emulator::statistics() const {
+    RunStatistics s = state_->statistics;
+    s.blocks_run = state_->blocks_run;
+    return s;
+}
 std::uint32_t Emulator::pc() const { return state_->pc; }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {
