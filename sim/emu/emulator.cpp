@@ -403,6 +403,7 @@ struct Emulator::State {
                 for (const unsigned size : {1u, 2u, 4u})
                     if (could_make(a, load, size)) bits = static_cast<std::uint8_t>(bits | placement_bit(load, size));
             if (plan.later_rival[j]) bits = static_cast<std::uint8_t>(bits | kRivalled);
+            if (a.count > 1) bits = static_cast<std::uint8_t>(bits | kSeveral);
             b.placement[j] = bits;
         }
         b.constant_registers = static_cast<std::uint16_t>(~written);
@@ -557,13 +558,48 @@ struct Emulator::State {
     // `peripheral`: the access reached a peripheral; otherwise it faulted, and any
     // instruction with a data access may have made it.
     static constexpr std::uint8_t kRivalled = 0x80;
+    static constexpr std::uint8_t kSeveral = 0x40;  // it makes more than one access (LDM, STM)
     // A peripheral access's bit in Block::placement; 0 for a size no instruction makes.
     static constexpr std::uint8_t placement_bit(bool load, unsigned size) {
         const unsigned shift = size == 1 ? 0u : size == 2 ? 1u : size == 4 ? 2u : 8u;
         return shift > 2 ? 0 : static_cast<std::uint8_t>(1u << (shift + (load ? 0u : 3u)));
     }
 
-    bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
+    // place_access where the next instruction that may make an access makes this one, and
+    // no later one could: nothing to judge. (At that instruction the conditions before it
+    // are judged already: the cursor never passes exit_conditions_from.)
+    bool place_peripheral_access(std::uint32_t address, unsigned size, bool load) {
+        if (!block || block->watched) return true;
+        const std::uint32_t j = access_cursor;
+        const std::uint8_t bit = placement_bit(load, size);
+        if (j < block->placement.size() && bit != 0 && (block->placement[j] & bit) != 0) {
+            const InstructionEffects& e = block->plan.effects[j];
+            if ((block->placement[j] & kRivalled) == 0 || quickly_judged_to_make(e, address)) {
+                exit_conditions_from = std::max(exit_conditions_from, j + 1);
+                access_cursor = (block->placement[j] & kSeveral) != 0 ? j : j + 1;
+                executed = j + 1;
+                pc = block_address + e.offset;
+                return true;
+            }
+        }
+        return place_access(address, size, load);
+    }
+
+    // judged_to_make's answer where the instruction is unconditional and its base register,
+    // unchanged in the block, was read in this run already; false where it cannot say.
+    bool quickly_judged_to_make(const InstructionEffects& e, std::uint32_t address) const {
+        const DataAccess& a = e.access;
+        const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
+        if (e.condition < 0xE || a.index >= 0 || (block->constant_registers & registers_read & base_bit) == 0)
+            return false;
+        const std::uint32_t base = register_values[a.base & 0xF];
+        const auto step = static_cast<std::uint32_t>(a.offset);
+        const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
+        const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
+        return address - lowest < span;
+    }
+
+    [[gnu::noinline]] bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
         if (!block || block->watched) return true;
         const BlockPlan& plan = block->plan;
         const std::uint32_t n = plan.instructions();
@@ -967,7 +1003,7 @@ struct Emulator::State {
     // ---- peripherals ----
     std::uint64_t mmio_read(std::uint32_t address, unsigned size) {
         ++statistics.peripheral_accesses;
-        place_access(address, size, true);
+        place_peripheral_access(address, size, true);
         sync_clock();
         std::uint32_t value = 0;
         if (machine.read(address, size, value) != mcu::Access::ok) {
@@ -982,7 +1018,7 @@ struct Emulator::State {
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
         wait_states_may_change = true;
         ++statistics.peripheral_accesses;
-        place_access(address, size, false);
+        place_peripheral_access(address, size, false);
         sync_clock();
         timing.set_pc(pc);
         if (machine.write(address, size, value) != mcu::Access::ok)
