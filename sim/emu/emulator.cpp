@@ -116,8 +116,10 @@ struct Emulator::State {
         // Its start needs nothing but the clock: no flags to read, no conditions to judge,
         // not an endless loop.
         bool plain_start = false;
-        // Registers no instruction of the block writes: read once a run.
-        std::uint16_t constant_registers = 0;
+        // Per instruction, and past the last: the registers written from it to the block's
+        // end. One that none from the run's cursor on writes is read once for the rest of the
+        // run (block_register).
+        std::vector<std::uint16_t> written_from;
         // The conditions judged at its end (ARM7TDMI), each with the cycles it costs less
         // when it fails: charge_condition's sums, made once at decoding. None listed when
         // there are more than fit (commit_block judges them).
@@ -176,7 +178,7 @@ struct Emulator::State {
     std::uint32_t entry_flags = 0;
     std::uint32_t access_cursor = 0;
     std::uint32_t exit_conditions_from = 0;
-    // The block's constant registers as read during this run.
+    // Registers read during this run that keep their value to its end (block_register).
     std::array<std::uint32_t, 16> register_values{};
     std::uint16_t registers_read = 0;
     std::uint64_t instructions = 0;
@@ -392,8 +394,9 @@ struct Emulator::State {
             b.exit_count = static_cast<std::uint8_t>(exits.size());
         }
         b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
-        std::uint16_t written = 0;
-        for (const InstructionEffects& e : plan.effects) written = static_cast<std::uint16_t>(written | e.writes);
+        b.written_from.assign(plan.instructions() + 1, 0);
+        for (std::uint32_t i = plan.instructions(); i-- > 0;)
+            b.written_from[i] = static_cast<std::uint16_t>(b.written_from[i + 1] | plan.effects[i].writes);
         b.placement.assign(plan.instructions(), 0);
         for (std::uint32_t j = 0; j < plan.instructions(); ++j) {
             const DataAccess& a = plan.effects[j].access;
@@ -406,7 +409,6 @@ struct Emulator::State {
             if (a.count > 1) bits = static_cast<std::uint8_t>(bits | kSeveral);
             b.placement[j] = bits;
         }
-        b.constant_registers = static_cast<std::uint16_t>(~written);
     }
 
     void forget_all_blocks() {
@@ -590,7 +592,7 @@ struct Emulator::State {
     bool quickly_judged_to_make(const InstructionEffects& e, std::uint32_t address) const {
         const DataAccess& a = e.access;
         const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
-        if (e.condition < 0xE || a.index >= 0 || (block->constant_registers & registers_read & base_bit) == 0)
+        if (e.condition < 0xE || a.index >= 0 || (registers_read & base_bit) == 0)
             return false;
         const std::uint32_t base = register_values[a.base & 0xF];
         const auto step = static_cast<std::uint32_t>(a.offset);
@@ -623,7 +625,7 @@ struct Emulator::State {
                 const InstructionEffects& e = effects[j];
                 const DataAccess& a = e.access;
                 const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
-                if (e.condition >= 0xE && a.index < 0 && (block->constant_registers & registers_read & base_bit) != 0) {
+                if (e.condition >= 0xE && a.index < 0 && (registers_read & base_bit) != 0) {
                     const std::uint32_t base = register_values[a.base & 0xF];
                     const auto step = static_cast<std::uint32_t>(a.offset);
                     const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
@@ -725,16 +727,19 @@ struct Emulator::State {
         return address - lowest < span;
     }
 
-    // Register `index` as it is now, in the running block; one that no instruction of the
-    // block writes is read from the engine once a run.
+    // Register `index` as it is now, in the running block. The access being placed comes
+    // from the cursor's instruction or a later one: a register none of those writes keeps
+    // the value read now for the rest of the run.
     std::uint32_t block_register(int index) {
         const auto bit = static_cast<std::uint16_t>(1u << (index & 0xF));
-        if ((block->constant_registers & bit) == 0) return reg(arm_register(index));
-        if ((registers_read & bit) == 0) {
-            register_values[index & 0xF] = reg(arm_register(index));
+        if ((registers_read & bit) != 0) return register_values[index & 0xF];
+        const std::uint32_t value = reg(arm_register(index));
+        const std::size_t from = std::min<std::size_t>(access_cursor, block->written_from.size() - 1);
+        if ((block->written_from[from] & bit) == 0) {
+            register_values[index & 0xF] = value;
             registers_read = static_cast<std::uint16_t>(registers_read | bit);
         }
-        return register_values[index & 0xF];
+        return value;
     }
 
     static int arm_register(int index) {
