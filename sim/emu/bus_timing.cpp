@@ -25,10 +25,22 @@ BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits)
     for (int i = 0; i < kKinds; ++i) found_[static_cast<std::size_t>(i)].kind = static_cast<Kind>(i);
 }
 
-std::uint64_t BusTiming::ps(std::uint64_t cycle) const {
+std::uint64_t BusTiming::ps(std::uint64_t cycle) {
     // A whole number of picoseconds a cycle (100 MHz: 10,000) spares the wide division.
     if (ps_per_cycle_ != 0 && cycle <= ~0ull / ps_per_cycle_) return cycle * ps_per_cycle_;
-    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(cycle) * kPsPerSecond / hz_);
+    // A step forward of up to 10^7 cycles keeps the sum below 2^64 (hz_ < 2^32).
+    constexpr std::uint64_t kLongestStep = 10'000'000;
+    if (cycle >= converted_cycle_ && cycle - converted_cycle_ <= kLongestStep) {
+        const std::uint64_t sum = converted_rest_ + (cycle - converted_cycle_) * kPsPerSecond;
+        converted_ps_ += sum / hz_;
+        converted_rest_ = sum % hz_;
+    } else {
+        const unsigned __int128 total = static_cast<unsigned __int128>(cycle) * kPsPerSecond;
+        converted_ps_ = static_cast<std::uint64_t>(total / hz_);
+        converted_rest_ = static_cast<std::uint64_t>(total % hz_);
+    }
+    converted_cycle_ = cycle;
+    return converted_ps_;
 }
 
 void BusTiming::check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit) {

@@ -84,13 +84,17 @@ public:
 
 private:
     static constexpr std::uint64_t kNever = ~0ull;
-    std::uint64_t ps(std::uint64_t cycle) const;
+    std::uint64_t ps(std::uint64_t cycle);
     void check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit);
     void measure_read_drive(const panel::BusPins& pins, std::uint64_t now);
 
     static constexpr std::uint64_t kPsPerSecond = 1000000000000ull;
     std::uint32_t hz_;
     std::uint64_t ps_per_cycle_;  // 0 unless a cycle lasts a whole number of picoseconds
+    // Otherwise the last conversion: converted_cycle_ * 10^12 = converted_ps_ * hz_ +
+    // converted_rest_, with converted_rest_ < hz_. Pin changes come a few cycles apart, so
+    // the next one is a step from it, without the wide division.
+    std::uint64_t converted_cycle_ = 0, converted_ps_ = 0, converted_rest_ = 0;
     BusTimingLimits limits_;
     std::uint32_t pc_ = 0;
     panel::BusPins last_{};

@@ -187,27 +187,6 @@ unsigned data_access_extra(Core core, Region region, const MemoryTiming& timing)
     return 0;
 }
 
-bool condition_passed(unsigned condition, std::uint32_t cpsr) {
-    const bool n = (cpsr >> 31) & 1u, z = (cpsr >> 30) & 1u, c = (cpsr >> 29) & 1u, v = (cpsr >> 28) & 1u;
-    switch (condition & 0xFu) {
-        case 0x0: return z;
-        case 0x1: return !z;
-        case 0x2: return c;
-        case 0x3: return !c;
-        case 0x4: return n;
-        case 0x5: return !n;
-        case 0x6: return v;
-        case 0x7: return !v;
-        case 0x8: return c && !z;
-        case 0x9: return !c || z;
-        case 0xA: return n == v;
-        case 0xB: return n != v;
-        case 0xC: return !z && n == v;
-        case 0xD: return z || n != v;
-        default: return true;  // AL (and the unconditional space)
-    }
-}
-
 BlockCost block_cost(Core core, const std::uint8_t* code, std::uint32_t size, const MemoryTiming& code_timing) {
     BlockCost cost;
     cost.size = size;

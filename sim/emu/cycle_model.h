@@ -75,8 +75,43 @@ struct MemoryTiming {
 // are the FlashAccelerator's.
 unsigned data_access_extra(Core core, Region region, const MemoryTiming& timing);
 
+// ARM condition field (bits 31:28) against the flags N, Z, C, V (bits 3:0 of `nzcv`).
+constexpr bool condition_holds(unsigned condition, unsigned nzcv) {
+    const bool n = (nzcv >> 3) & 1u, z = (nzcv >> 2) & 1u, c = (nzcv >> 1) & 1u, v = nzcv & 1u;
+    switch (condition & 0xFu) {
+        case 0x0: return z;
+        case 0x1: return !z;
+        case 0x2: return c;
+        case 0x3: return !c;
+        case 0x4: return n;
+        case 0x5: return !n;
+        case 0x6: return v;
+        case 0x7: return !v;
+        case 0x8: return c && !z;
+        case 0x9: return !c || z;
+        case 0xA: return n == v;
+        case 0xB: return n != v;
+        case 0xC: return !z && n == v;
+        case 0xD: return z || n != v;
+        default: return true;  // AL (and the unconditional space)
+    }
+}
+
+// Per condition, bit `nzcv` set where it holds: the block hook judges a condition with
+// one look-up.
+inline constexpr std::array<std::uint16_t, 16> kConditionTable = [] {
+    std::array<std::uint16_t, 16> table{};
+    for (unsigned condition = 0; condition < 16; ++condition)
+        for (unsigned nzcv = 0; nzcv < 16; ++nzcv)
+            if (condition_holds(condition, nzcv)) table[condition] = static_cast<std::uint16_t>(table[condition] | (1u << nzcv));
+    return table;
+}();
+static_assert(kConditionTable[0xE] == 0xFFFF && kConditionTable[0x0] == 0xF0F0 && kConditionTable[0x1] == 0x0F0F);
+
 // ARM condition field (bits 31:28) against the CPSR flags.
-bool condition_passed(unsigned condition, std::uint32_t cpsr);
+inline bool condition_passed(unsigned condition, std::uint32_t cpsr) {
+    return (kConditionTable[condition & 0xFu] >> (cpsr >> 28)) & 1u;
+}
 
 struct BlockCost {
     // cycles_before[i]: cycles of instructions 0..i-1; the last entry is the block's total.

@@ -116,8 +116,31 @@ struct Emulator::State {
         // Its start needs nothing but the clock: no flags to read, no conditions to judge,
         // not an endless loop.
         bool plain_start = false;
-        // Registers no instruction of the block writes: read once a run.
-        std::uint16_t constant_registers = 0;
+        // Per instruction, and past the last: the registers written from it to the block's
+        // end. One that none from the run's cursor on writes is read once for the rest of the
+        // run (block_register).
+        std::vector<std::uint16_t> written_from;
+        // The conditions judged at its end (ARM7TDMI), each with the cycles it costs less
+        // when it fails: charge_condition's sums, made once at decoding. None listed when
+        // there are more than fit (commit_block judges them).
+        struct ExitCondition {
+            std::uint16_t index;
+            std::uint8_t condition;
+            std::uint16_t saving;
+        };
+        static constexpr std::size_t kListedExits = 4;
+        std::array<ExitCondition, kListedExits> exits{};
+        std::uint8_t exit_count = 0;
+        bool exits_listed = false;
+        // Per instruction, the peripheral accesses it could make (placement_bit: a load or a
+        // store of 1, 2 or 4 bytes), and kRivalled where a later instruction could make the
+        // same one: place_access's tests of could_make, may_reach_peripheral and
+        // later_rival, made once at decoding.
+        std::vector<std::uint8_t> placement;
+        // The block that followed it last, while `generation` was as then.
+        Block* successor = nullptr;
+        std::uint32_t successor_address = kNone;
+        std::uint64_t successor_generation = 0;
         BlockCost cost;
         BlockPlan plan;
         std::vector<std::uint8_t> ram_code;
@@ -136,6 +159,9 @@ struct Emulator::State {
     };
     static constexpr std::size_t kRecentBlocks = 1u << 16;
     std::vector<RecentBlock> recent_blocks = std::vector<RecentBlock>(kRecentBlocks);
+    // Moves on whenever a block is forgotten (its Block destroyed): a block's successor
+    // pointer holds only within one generation.
+    std::uint64_t generation = 1;
     unsigned blocks_wait_states = 0;
     const unsigned peripheral_access_extra = data_access_extra(core, Region::peripheral, MemoryTiming{});
     unsigned flash_access_cycles = 1;  // LPC17xx, as the flash timing was at the last block's start
@@ -152,7 +178,7 @@ struct Emulator::State {
     std::uint32_t entry_flags = 0;
     std::uint32_t access_cursor = 0;
     std::uint32_t exit_conditions_from = 0;
-    // The block's constant registers as read during this run.
+    // Registers read during this run that keep their value to its end (block_register).
     std::array<std::uint32_t, 16> register_values{};
     std::uint16_t registers_read = 0;
     std::uint64_t instructions = 0;
@@ -271,6 +297,24 @@ struct Emulator::State {
         return address >= base && address - base < size;
     }
 
+    // The block at `address` that follows `previous` (which may be null): the one that
+    // followed it last time, if no block has been forgotten since, or else block_at's.
+    Block& next_block(Block* previous, std::uint32_t address, std::uint32_t size) {
+        if (previous && previous->successor_address == address && previous->successor_generation == generation &&
+            !wait_states_may_change) {
+            Block& known = *previous->successor;
+            if (known.size == size && !known.stale && !known.in_ram) return known;
+        }
+        const std::uint64_t before = generation;
+        Block& found = block_at(address, size);
+        if (previous && generation == before) {
+            previous->successor = &found;
+            previous->successor_address = address;
+            previous->successor_generation = generation;
+        }
+        return found;
+    }
+
     // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
     // (The block hook's own path is kept short: what it seldom needs is out of line.)
     Block& block_at(std::uint32_t address, std::uint32_t size) {
@@ -328,21 +372,47 @@ struct Emulator::State {
 
     // What the block hook and the peripheral accesses need of a block decoded, worked out
     // once: the same sums commit_block and on_block would make each run.
-    static void summarise(Block& b) {
+    void summarise(Block& b) const {
         const BlockPlan& plan = b.plan;
         const BlockCost& c = b.cost;
         b.fall_through_saving = c.untaken_saving;
         const std::uint32_t branch = plan.branch_by_destination;
         if (!b.watched && branch != BlockPlan::kNoBranch)
             b.fall_through_saving += c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
-        b.plain_end = b.watched || plan.exit_conditions.empty();
+        // Only the ARM7TDMI's failed conditions cost less (charge_condition); the
+        // branch judged by its destination is in fall_through_saving.
+        std::vector<Block::ExitCondition> exits;
+        if (!b.watched && core == Core::arm7tdmi)
+            for (const std::uint16_t i : plan.exit_conditions)
+                if (i != branch && c.condition[i] < 0xE)
+                    exits.push_back({i, c.condition[i],
+                                     static_cast<std::uint16_t>(c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i])});
+        b.plain_end = b.watched || exits.empty();
+        b.exits_listed = exits.size() <= Block::kListedExits;
+        if (b.exits_listed) {
+            std::copy(exits.begin(), exits.end(), b.exits.begin());
+            b.exit_count = static_cast<std::uint8_t>(exits.size());
+        }
         b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
-        std::uint16_t written = 0;
-        for (const InstructionEffects& e : plan.effects) written = static_cast<std::uint16_t>(written | e.writes);
-        b.constant_registers = static_cast<std::uint16_t>(~written);
+        b.written_from.assign(plan.instructions() + 1, 0);
+        for (std::uint32_t i = plan.instructions(); i-- > 0;)
+            b.written_from[i] = static_cast<std::uint16_t>(b.written_from[i + 1] | plan.effects[i].writes);
+        b.placement.assign(plan.instructions(), 0);
+        for (std::uint32_t j = 0; j < plan.instructions(); ++j) {
+            const DataAccess& a = plan.effects[j].access;
+            if (!may_reach_peripheral(a)) continue;
+            std::uint8_t bits = 0;
+            for (const bool load : {true, false})
+                for (const unsigned size : {1u, 2u, 4u})
+                    if (could_make(a, load, size)) bits = static_cast<std::uint8_t>(bits | placement_bit(load, size));
+            if (plan.later_rival[j]) bits = static_cast<std::uint8_t>(bits | kRivalled);
+            if (a.count > 1) bits = static_cast<std::uint8_t>(bits | kSeveral);
+            b.placement[j] = bits;
+        }
     }
 
     void forget_all_blocks() {
+        ++generation;
         blocks.clear();
         std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
     }
@@ -401,16 +471,25 @@ struct Emulator::State {
     }
 
     void on_block(std::uint32_t address, std::uint32_t size) {
-        if (block) {
+        Block* const previous = block;
+        if (previous) {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            if (block->plain_end) {
+            const Block& last = *previous;
+            if (last.plain_end || last.exits_listed) {
                 // commit_block's sums, made once at decoding.
-                instructions += block->count;
-                fall_through = block_address + block->size;
-                std::uint64_t end = block_start_cycle + block->total_cycles;
-                if (address == fall_through) end -= block->fall_through_saving;
+                instructions += last.count;
+                fall_through = block_address + last.size;
+                std::uint64_t end = block_start_cycle + last.total_cycles;
+                if (address == fall_through) end -= last.fall_through_saving;
+                if (!last.plain_end) {
+                    const std::uint32_t flags = flags_now();
+                    for (std::uint32_t k = 0; k < last.exit_count; ++k) {
+                        const Block::ExitCondition& e = last.exits[k];
+                        if (e.index >= exit_conditions_from && !condition_passed(e.condition, flags)) end -= e.saving;
+                    }
+                }
                 machine.clock().advance_to(end);
                 block = nullptr;
                 executed = 0;
@@ -418,7 +497,7 @@ struct Emulator::State {
                 commit_block(true, flags_now(), address);
             }
         }
-        Block& next = block_at(address, size);
+        Block& next = next_block(previous, address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
             start_watching(address, size);
             return;
@@ -440,12 +519,16 @@ struct Emulator::State {
         exit_conditions_from = 0;
         registers_read = 0;
         entry_flags = 0;
-        if (!next.plain_start) {
-            entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
-            if (!next.watched)
-                for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
-        }
         if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
+        if (!next.plain_start) start_block(next, address);
+    }
+
+    // What a block's start needs beyond the clock: the flags, the conditions judged from
+    // them, an endless loop.
+    [[gnu::noinline]] void start_block(const Block& next, std::uint32_t address) {
+        entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
+        if (!next.watched)
+            for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
         if (next.cost.endless) on_endless_loop(address);
     }
 
@@ -476,21 +559,98 @@ struct Emulator::State {
     // run on, and the access is placed at the last instruction that could make it.
     // `peripheral`: the access reached a peripheral; otherwise it faulted, and any
     // instruction with a data access may have made it.
-    bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
+    static constexpr std::uint8_t kRivalled = 0x80;
+    static constexpr std::uint8_t kSeveral = 0x40;  // it makes more than one access (LDM, STM)
+    // A peripheral access's bit in Block::placement; 0 for a size no instruction makes.
+    static constexpr std::uint8_t placement_bit(bool load, unsigned size) {
+        const unsigned shift = size == 1 ? 0u : size == 2 ? 1u : size == 4 ? 2u : 8u;
+        return shift > 2 ? 0 : static_cast<std::uint8_t>(1u << (shift + (load ? 0u : 3u)));
+    }
+
+    // place_access where the next instruction that may make an access makes this one, and
+    // no later one could: nothing to judge. (At that instruction the conditions before it
+    // are judged already: the cursor never passes exit_conditions_from.)
+    bool place_peripheral_access(std::uint32_t address, unsigned size, bool load) {
+        if (!block || block->watched) return true;
+        const std::uint32_t j = access_cursor;
+        const std::uint8_t bit = placement_bit(load, size);
+        if (j < block->placement.size() && bit != 0 && (block->placement[j] & bit) != 0) {
+            const InstructionEffects& e = block->plan.effects[j];
+            if ((block->placement[j] & kRivalled) == 0 || quickly_judged_to_make(e, address)) {
+                exit_conditions_from = std::max(exit_conditions_from, j + 1);
+                access_cursor = (block->placement[j] & kSeveral) != 0 ? j : j + 1;
+                executed = j + 1;
+                pc = block_address + e.offset;
+                return true;
+            }
+        }
+        return place_access(address, size, load);
+    }
+
+    // judged_to_make's answer where the instruction is unconditional and its base register,
+    // unchanged in the block, was read in this run already; false where it cannot say.
+    bool quickly_judged_to_make(const InstructionEffects& e, std::uint32_t address) const {
+        const DataAccess& a = e.access;
+        const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
+        if (e.condition < 0xE || a.index >= 0 || (registers_read & base_bit) == 0)
+            return false;
+        const std::uint32_t base = register_values[a.base & 0xF];
+        const auto step = static_cast<std::uint32_t>(a.offset);
+        const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
+        const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
+        return address - lowest < span;
+    }
+
+    [[gnu::noinline]] bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
         if (!block || block->watched) return true;
         const BlockPlan& plan = block->plan;
         const std::uint32_t n = plan.instructions();
         std::optional<std::uint32_t> flags;  // read once, if needed
         std::uint32_t fallback = kNone;
         std::uint32_t found = kNone;
-        for (std::uint32_t j = access_cursor; j < n; ++j) {
-            const InstructionEffects& e = plan.effects[j];
-            if (!could_make(e.access, load, size)) continue;
-            if (peripheral && !may_reach_peripheral(e.access)) continue;
-            fallback = j;
-            if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
-                found = j;
-                break;
+        const std::uint8_t bit = placement_bit(load, size);
+        if (peripheral && bit != 0) {
+            const std::uint8_t* placement = block->placement.data();
+            const InstructionEffects* effects = plan.effects.data();
+            for (std::uint32_t j = access_cursor; j < n; ++j) {
+                const std::uint8_t can = placement[j];
+                if ((can & bit) == 0) continue;
+                fallback = j;
+                if ((can & kRivalled) == 0) {
+                    found = j;
+                    break;
+                }
+                // judged_to_make's test where the instruction is unconditional and its base
+                // register, unchanged in the block, was read in this run already.
+                const InstructionEffects& e = effects[j];
+                const DataAccess& a = e.access;
+                const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
+                if (e.condition >= 0xE && a.index < 0 && (registers_read & base_bit) != 0) {
+                    const std::uint32_t base = register_values[a.base & 0xF];
+                    const auto step = static_cast<std::uint32_t>(a.offset);
+                    const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
+                    const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
+                    if (address - lowest < span) {
+                        found = j;
+                        break;
+                    }
+                    continue;
+                }
+                if (judged_to_make(e, j, address, flags)) {
+                    found = j;
+                    break;
+                }
+            }
+        } else {
+            for (std::uint32_t j = access_cursor; j < n; ++j) {
+                const InstructionEffects& e = plan.effects[j];
+                if (!could_make(e.access, load, size)) continue;
+                if (peripheral && !may_reach_peripheral(e.access)) continue;
+                fallback = j;
+                if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
+                    found = j;
+                    break;
+                }
             }
         }
         const bool placed = found != kNone;
@@ -503,7 +663,8 @@ struct Emulator::State {
         if (found >= plan.instructions()) return placed;
         // The conditions between the last flag setter and this instruction held or failed
         // by the flags as they are now; this one held, as it made the access.
-        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from) {
+        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from &&
+            !plan.exit_conditions.empty()) {
             if (!flags) flags = flags_now();
             judge_exit_conditions(found, *flags);
         }
@@ -566,16 +727,19 @@ struct Emulator::State {
         return address - lowest < span;
     }
 
-    // Register `index` as it is now, in the running block; one that no instruction of the
-    // block writes is read from the engine once a run.
+    // Register `index` as it is now, in the running block. The access being placed comes
+    // from the cursor's instruction or a later one: a register none of those writes keeps
+    // the value read now for the rest of the run.
     std::uint32_t block_register(int index) {
         const auto bit = static_cast<std::uint16_t>(1u << (index & 0xF));
-        if ((block->constant_registers & bit) == 0) return reg(arm_register(index));
-        if ((registers_read & bit) == 0) {
-            register_values[index & 0xF] = reg(arm_register(index));
+        if ((registers_read & bit) != 0) return register_values[index & 0xF];
+        const std::uint32_t value = reg(arm_register(index));
+        const std::size_t from = std::min<std::size_t>(access_cursor, block->written_from.size() - 1);
+        if ((block->written_from[from] & bit) == 0) {
+            register_values[index & 0xF] = value;
             registers_read = static_cast<std::uint16_t>(registers_read | bit);
         }
-        return register_values[index & 0xF];
+        return value;
     }
 
     static int arm_register(int index) {
@@ -652,6 +816,7 @@ struct Emulator::State {
             seen_at.push_back(a - map.flash_base + map.flash_mirror);
         for (const std::uint32_t at : seen_at) {
             std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
+            ++generation;
             std::erase_if(blocks, [at](const auto& entry) {
                 return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
             });
@@ -843,7 +1008,7 @@ struct Emulator::State {
     // ---- peripherals ----
     std::uint64_t mmio_read(std::uint32_t address, unsigned size) {
         ++statistics.peripheral_accesses;
-        place_access(address, size, true);
+        place_peripheral_access(address, size, true);
         sync_clock();
         std::uint32_t value = 0;
         if (machine.read(address, size, value) != mcu::Access::ok) {
@@ -858,7 +1023,7 @@ struct Emulator::State {
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
         wait_states_may_change = true;
         ++statistics.peripheral_accesses;
-        place_access(address, size, false);
+        place_peripheral_access(address, size, false);
         sync_clock();
         timing.set_pc(pc);
         if (machine.write(address, size, value) != mcu::Access::ok)
@@ -1401,7 +1566,11 @@ Outcome Emulator::call_at(std::uint32_t address, std::initializer_list<std::uint
 
 std::uint64_t Emulator::instructions() const { return state_->instructions; }
 std::uint64_t Emulator::cycles() const { return state_->machine.clock().cycles(); }
-RunStatistics Emulator::statistics() const { return state_->statistics; }
+RunStatistics Emulator::statistics() const {
+    RunStatistics s = state_->statistics;
+    s.blocks_run = state_->blocks_run;
+    return s;
+}
 std::uint32_t Emulator::pc() const { return state_->pc; }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {

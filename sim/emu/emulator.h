@@ -50,6 +50,7 @@ struct RunStatistics {
     std::uint64_t blocks_watched = 0;     // of those, the ones watched instruction by instruction
     std::uint64_t unplaced_accesses = 0;  // peripheral accesses no instruction could be shown to make
     std::uint64_t peripheral_accesses = 0;
+    std::uint64_t blocks_run = 0;         // translated blocks entered
 };
 
 struct Outcome {

@@ -189,6 +189,10 @@ TEST(BlockModel, TheShowcaseRunsAsUnderThePerInstructionModel) {
     EXPECT_EQ(block.emulator->bus_timing().read_drive().strobes, reference.emulator->bus_timing().read_drive().strobes);
     const sim::emu::RunStatistics s = block.emulator->statistics();
     EXPECT_EQ(s.unplaced_accesses, 0u);
+    // The same translated blocks entered under both models: a block the per-block model
+    // stops before, to watch it, counts once, when it runs.
+    EXPECT_EQ(s.blocks_run, reference.emulator->statistics().blocks_run);
+    EXPECT_GT(s.blocks_run, s.blocks_decoded);
     // Most blocks run unwatched: that is where the speed comes from.
     EXPECT_LT(s.blocks_watched * 4, s.blocks_decoded) << s.blocks_watched << " of " << s.blocks_decoded << " watched";
 }

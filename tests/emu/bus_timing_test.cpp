@@ -2,6 +2,7 @@
 // of pin levels at known cycles, as a small program would make them, and what is measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <string>
@@ -93,6 +94,45 @@ TEST(ReadDrive, TheReleasingInstructionIsNamed) {
     EXPECT_EQ(timing.read_drive().longest_pc, 0x2010u);
     EXPECT_EQ(timing.read_drive().longest_ps, 600'000u);
     EXPECT_TRUE(timing.violations().empty()) << "60 cycles of drive into the strobe are a measured figure only";
+}
+
+// A clock whose cycle is no whole number of picoseconds (the SAM7X's 47.9232 MHz): each
+// figure is the exact floor of cycles x 10^12 / Hz, whether the pin change comes a few
+// cycles after the one before, far after it, or at an earlier cycle than it.
+TEST(BusTimingClock, PicosecondsAreExactAtEveryDistanceBetweenChanges) {
+    constexpr std::uint32_t kOddHz = 47'923'200;
+    const auto exact = [](std::uint64_t cycle) {
+        return static_cast<std::uint64_t>(static_cast<unsigned __int128>(cycle) * 1'000'000'000'000ull / kOddHz);
+    };
+    struct Pulse {
+        std::uint64_t before;  // a change before the pulse (RS), then WR low at `falls`, high a cycle later
+        std::uint64_t falls;
+    };
+    const Pulse pulses[] = {
+        {0, 1'000},                               // near the start
+        {(1ull << 33) - 3, (1ull << 33) + 7},     // products past 2^64
+        {5, (1ull << 40) + 12'345},               // far after the change before it
+        {(1ull << 41), 977},                      // earlier than the change before it
+        {999'999'999'999ull, 1'000'000'000'001ull},
+    };
+    for (const Pulse& p : pulses) {
+        BusTiming timing(kOddHz);
+        BusPins pins;
+        pins.cs = false;
+        timing.on_pins(pins, 0);
+        pins.rs = false;
+        timing.on_pins(pins, p.before);
+        pins.wr = false;
+        timing.on_pins(pins, p.falls);
+        pins.wr = true;
+        timing.on_pins(pins, p.falls + 1);  // one cycle, about 21 ns: a short WR low pulse
+        const auto found = timing.violations();
+        const auto low = std::find_if(found.begin(), found.end(),
+                                      [](const BusTiming::Violation& v) { return v.kind == BusTiming::Kind::write_low; });
+        ASSERT_NE(low, found.end()) << "pulse at " << p.falls;
+        EXPECT_EQ(low->first_ps, exact(p.falls + 1)) << "pulse at " << p.falls;
+        EXPECT_EQ(low->worst_ps, exact(p.falls + 1) - exact(p.falls)) << "pulse at " << p.falls;
+    }
 }
 
 }  // namespace
