@@ -576,7 +576,7 @@ struct Emulator::State {
         const std::uint8_t bit = placement_bit(load, size);
         if (j < block->placement.size() && bit != 0 && (block->placement[j] & bit) != 0) {
             const InstructionEffects& e = block->plan.effects[j];
-            if ((block->placement[j] & kRivalled) == 0 || quickly_judged_to_make(e, address)) {
+            if ((block->placement[j] & kRivalled) == 0 || judged_from_known_base(e, address).value_or(false)) {
                 exit_conditions_from = std::max(exit_conditions_from, j + 1);
                 access_cursor = (block->placement[j] & kSeveral) != 0 ? j : j + 1;
                 executed = j + 1;
@@ -588,12 +588,11 @@ struct Emulator::State {
     }
 
     // judged_to_make's answer where the instruction is unconditional and its base register,
-    // unchanged in the block, was read in this run already; false where it cannot say.
-    bool quickly_judged_to_make(const InstructionEffects& e, std::uint32_t address) const {
+    // unchanged in the block, was read in this run already; nothing where it cannot say.
+    std::optional<bool> judged_from_known_base(const InstructionEffects& e, std::uint32_t address) const {
         const DataAccess& a = e.access;
         const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
-        if (e.condition < 0xE || a.index >= 0 || (registers_read & base_bit) == 0)
-            return false;
+        if (e.condition < 0xE || a.index >= 0 || (registers_read & base_bit) == 0) return std::nullopt;
         const std::uint32_t base = register_values[a.base & 0xF];
         const auto step = static_cast<std::uint32_t>(a.offset);
         const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
@@ -620,17 +619,9 @@ struct Emulator::State {
                     found = j;
                     break;
                 }
-                // judged_to_make's test where the instruction is unconditional and its base
-                // register, unchanged in the block, was read in this run already.
                 const InstructionEffects& e = effects[j];
-                const DataAccess& a = e.access;
-                const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
-                if (e.condition >= 0xE && a.index < 0 && (registers_read & base_bit) != 0) {
-                    const std::uint32_t base = register_values[a.base & 0xF];
-                    const auto step = static_cast<std::uint32_t>(a.offset);
-                    const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
-                    const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
-                    if (address - lowest < span) {
+                if (const std::optional<bool> known = judged_from_known_base(e, address)) {
+                    if (*known) {
                         found = j;
                         break;
                     }
