@@ -49,7 +49,7 @@ public:
         // Only data lines moved, with WR high and no read strobe under way: no edge, and
         // nothing the bus rules judge (they look at the data while WR is low or during a
         // read). Most changes are of this kind: the MCU setting up the next word.
-        if (((pins ^ previous_) & kControl) == 0 && (pins & BusPins::kWr) != 0 && !reading_) {
+        if (((pins ^ previous_) & kControl) == 0 && passes_over_data_changes()) {
             previous_ = pins;
             return;
         }
