@@ -30,10 +30,10 @@ struct BlockRun {
     TranslatedBlock* block = nullptr;  // null between blocks
     std::uint32_t address = kNoAddress;
     std::uint64_t start_cycle = 0;  // moved by the run-time corrections of the cycle model
-    // How many of its instructions ran (each one, for a watched block; up to the last placed
-    // access otherwise), and the address of the current one.
-    std::uint32_t executed = 0;
+    // The address of the current instruction, and how many of the block's instructions ran
+    // (each one, for a watched block; up to the last placed access otherwise).
     std::uint32_t pc = 0;
+    std::uint32_t executed = 0;
     // The flags it started with, the first instruction that may make its next peripheral
     // access, and the first condition after its last flag setter not yet judged.
     std::uint32_t entry_flags = 0;
@@ -48,12 +48,12 @@ struct BlockRun {
         block = &b;
         address = at;
         start_cycle = cycle;
-        executed = 0;
         pc = at;
+        executed = 0;
+        entry_flags = 0;
         access_cursor = 0;
         exit_conditions_from = 0;
         registers_read = 0;
-        entry_flags = 0;
     }
 
     // An ARM instruction whose condition fails costs one fetch only [ARM7 6.17].

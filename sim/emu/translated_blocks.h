@@ -105,11 +105,14 @@ public:
         return nullptr;
     }
 
-    // The block that followed `previous` last time, if it is still the one at `address`.
-    TranslatedBlock* successor(const TranslatedBlock* previous, std::uint32_t address, std::uint32_t size) const {
-        if (!previous || previous->successor_address != address || previous->successor_generation != generation_)
-            return nullptr;
-        TranslatedBlock* known = previous->successor;
+    // `previous` (which may be null) was followed by the block at `address` last time, and
+    // no block has been forgotten since: its successor is the one met there then.
+    bool links_to(const TranslatedBlock* previous, std::uint32_t address) const {
+        return previous && previous->successor_address == address && previous->successor_generation == generation_;
+    }
+    // That successor, if Unicorn translated the same block again, in flash and not stale.
+    static TranslatedBlock* successor(const TranslatedBlock& previous, std::uint32_t size) {
+        TranslatedBlock* known = previous.successor;
         return known->size == size && !known->stale && !known->in_ram ? known : nullptr;
     }
 

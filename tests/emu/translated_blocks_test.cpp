@@ -134,16 +134,18 @@ TEST(BlockCache, FindsABlockAgainUntilItIsForgotten) {
     EXPECT_EQ(cache.find(0x200, 8, nullptr), &b);
 
     // A link from a to b holds until a block is forgotten.
-    EXPECT_EQ(cache.successor(&a, 0x200, 8), nullptr);
+    EXPECT_FALSE(cache.links_to(&a, 0x200));
     cache.link(a, b, 0x200);
-    EXPECT_EQ(cache.successor(&a, 0x200, 8), &b);
-    EXPECT_EQ(cache.successor(&a, 0x204, 8), nullptr);
-    EXPECT_EQ(cache.successor(nullptr, 0x200, 8), nullptr);
+    EXPECT_TRUE(cache.links_to(&a, 0x200));
+    EXPECT_EQ(BlockCache::successor(a, 8), &b);
+    EXPECT_EQ(BlockCache::successor(a, 4), nullptr) << "Unicorn translated a different block there";
+    EXPECT_FALSE(cache.links_to(&a, 0x204));
+    EXPECT_FALSE(cache.links_to(nullptr, 0x200));
 
     const std::uint64_t generation = cache.generation();
     cache.forget_containing(0x204);  // inside b, not a
     EXPECT_GT(cache.generation(), generation);
-    EXPECT_EQ(cache.successor(&a, 0x200, 8), nullptr);
+    EXPECT_FALSE(cache.links_to(&a, 0x200));
     EXPECT_EQ(cache.find(0x200, 8, nullptr), nullptr);
     EXPECT_EQ(cache.find(0x100, 8, nullptr), &a);
     EXPECT_EQ(cache.size(), 1u);
