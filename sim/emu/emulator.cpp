@@ -234,6 +234,7 @@ struct Emulator::State {
 
     [[gnu::noinline]] TranslatedBlock& find_block(std::uint32_t address, std::uint32_t size) {
         const std::uint8_t* in_ram = ram_bytes(address, size);
+        if (TranslatedBlock* known = blocks.recent_in_ram(address, size, in_ram)) return *known;
         if (TranslatedBlock* known = blocks.find(address, size, in_ram)) return *known;
         std::vector<std::uint8_t> code(size);
         if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);

@@ -74,11 +74,9 @@ TranslatedBlock* BlockCache::find(std::uint32_t address, std::uint32_t size, con
         if (!b.in_ram) return in_ram == nullptr;
         return in_ram != nullptr && b.ram_code.size() == size && std::memcmp(b.ram_code.data(), in_ram, size) == 0;
     };
-    RecentBlock& r = recent_[slot(address)];
-    if (r.address == address && r.size == size && !r.block->stale && unchanged(*r.block)) return r.block;
     const auto found = blocks_.find(address);
     if (found != blocks_.end() && found->second.cost.size == size && !found->second.stale && unchanged(found->second)) {
-        r = {address, size, &found->second};
+        recent_[slot(address)] = {address, size, &found->second};
         return &found->second;
     }
     return nullptr;

@@ -105,6 +105,16 @@ public:
         return nullptr;
     }
 
+    // The block last met at `address` with `size` bytes, in SRAM and not stale, whose bytes
+    // are as `in_ram` (the memory there now) holds them. Null otherwise.
+    TranslatedBlock* recent_in_ram(std::uint32_t address, std::uint32_t size, const std::uint8_t* in_ram) const {
+        const RecentBlock& r = recent_[slot(address)];
+        if (in_ram && r.address == address && r.size == size && !r.block->stale && r.block->in_ram &&
+            std::memcmp(r.block->ram_code.data(), in_ram, size) == 0)
+            return r.block;
+        return nullptr;
+    }
+
     // `previous` (which may be null) was followed by the block at `address` last time, and
     // no block has been forgotten since: its successor is the one met there then.
     bool links_to(const TranslatedBlock* previous, std::uint32_t address) const {

@@ -170,11 +170,20 @@ TEST(BlockCache, ABlockInSramHoldsOnlyWhileItsBytesAreUnchanged) {
     EXPECT_TRUE(stored.in_ram);
     EXPECT_EQ(stored.ram_code, sram);
     EXPECT_EQ(cache.recent(0x200000, 8), nullptr) << "the quick path never vouches for SRAM";
+    EXPECT_EQ(cache.recent_in_ram(0x200000, 8, sram.data()), &stored);
     EXPECT_EQ(cache.find(0x200000, 8, sram.data()), &stored);
     sram[0] ^= 0x01;  // the code rewritten
+    EXPECT_EQ(cache.recent_in_ram(0x200000, 8, sram.data()), nullptr);
     EXPECT_EQ(cache.find(0x200000, 8, sram.data()), nullptr);
     sram[0] ^= 0x01;
+    EXPECT_EQ(cache.recent_in_ram(0x200000, 8, sram.data()), &stored);
     EXPECT_EQ(cache.find(0x200000, 8, sram.data()), &stored);
+    EXPECT_EQ(cache.recent_in_ram(0x200000, 8, nullptr), nullptr);
+    // A block in flash is never the SRAM one.
+    TranslatedBlock& flash = cache.store(0x100, decode(Core::arm7tdmi, sram, false, 0x100));
+    EXPECT_EQ(cache.recent_in_ram(0x100, 8, sram.data()), nullptr);
+    EXPECT_EQ(cache.find(0x100, 8, sram.data()), nullptr);
+    EXPECT_EQ(cache.find(0x100, 8, nullptr), &flash);
 }
 
 }  // namespace
