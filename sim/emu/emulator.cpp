@@ -3,17 +3,20 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 
+#include "sim/emu/access_placement.h"
 #include "sim/emu/block_plan.h"
 #include "sim/emu/cycle_model.h"
+#include "sim/emu/debug_session.h"
+#include "sim/emu/delay_fast_forward.h"
 #include "sim/emu/emulated_board.h"
+#include "sim/emu/run_control.h"
+#include "sim/emu/translated_blocks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // LeakSanitizer, in every sanitized program that links the emulator (tests run by any ctest
@@ -34,10 +37,6 @@ constexpr std::uint32_t kPage = 0x1000u;
 constexpr std::uint32_t kNone = MemoryMap::kNone;
 constexpr std::uint32_t kStackPaint = 0xC5A5C5A5u;
 
-// The Cortex-M SysTick, as the architecture places it.
-constexpr std::uint32_t kSysTickCtrl = 0xE000E010u, kSysTickLoad = 0xE000E014u, kSysTickVal = 0xE000E018u;
-constexpr std::uint32_t kCountFlag = 1u << 16, kSysTickEnable = 1u;
-
 std::string hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
@@ -51,32 +50,15 @@ struct MmioPage {
     std::uint32_t base;
 };
 
-// What a debugger has set, and how the current debug run is to stop.
-struct Debugger {
-    struct Watch {
-        std::uint32_t address, length;
-        WatchKind kind;
-        uc_hook hook;
-    };
-    std::unordered_set<std::uint32_t> breakpoints;  // canonical addresses
-    std::vector<Watch> watches;
-
-    bool stepping = false, step_started = false;
-    const std::function<bool()>* interrupt_requested = nullptr;
-    std::uint32_t poll_countdown = 0;
-    std::uint32_t resume_at = kNone;  // the stop's own address: no breakpoint there on the way out
-
-    bool stopped = false;  // this run stopped for one of the reasons below
-    DebugStop stop;
-    // The watched bytes a stopped instruction already wrote, restored after the stop.
-    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> undo;
-};
-constexpr std::uint32_t kInterruptPollInstructions = 8192;
-
 void code_cb(uc_engine*, std::uint64_t address, std::uint32_t, void* user);
 
 }  // namespace
 
+static_assert(TranslatedBlock::kNoAddress == kNone && BlockRun::kNoAddress == kNone &&
+              DebugSession::kNoAddress == kNone);
+
+// The run loop: the engine, its hooks and the virtual time, deciding with the units it holds
+// (docs/architecture.md, "The emulator's pieces").
 struct Emulator::State {
     State(Machine& m, const ElfImage& i, const Options& o)
         : machine(m), image(i), options(o), board(emulated_board(m.board())), map(board.memory), core(board.core),
@@ -97,92 +79,16 @@ struct Emulator::State {
     std::vector<std::unique_ptr<MmioPage>> mmio_pages;
     AddressRanges peripheral_ranges;  // the pages mapped to the MCU model: any access there reaches it
 
-    // A translated block as decoded once: its costs, how to follow it, and (in SRAM) its
-    // bytes, to see the code rewritten.
-    struct Block {
-        // What each run of the block reads first, together.
-        std::uint32_t size = 0, count = 0, total_cycles = 0;
-        // Cycles off when the run goes on at the next instruction: a conditional branch that
-        // ended the block, charged as taken, was not.
-        std::uint32_t fall_through_saving = 0;
-        bool watched = false;  // a code hook sees each of its instructions
-        bool stale = false;    // an access it could not place: decoded anew, watched
-        bool hooked = false;   // watched, and its hook is in place
-        bool in_ram = false;   // `ram_code` holds its bytes
-        bool lpc_flash = false;  // fetched through the LPC17xx flash accelerator
-        // Its end is charged without the flags: no condition after its last flag setter
-        // is judged there.
-        bool plain_end = false;
-        // Its start needs nothing but the clock: no flags to read, no conditions to judge,
-        // not an endless loop.
-        bool plain_start = false;
-        // Per instruction, and past the last: the registers written from it to the block's
-        // end. One that none from the run's cursor on writes is read once for the rest of the
-        // run (block_register).
-        std::vector<std::uint16_t> written_from;
-        // The conditions judged at its end (ARM7TDMI), each with the cycles it costs less
-        // when it fails: charge_condition's sums, made once at decoding. None listed when
-        // there are more than fit (commit_block judges them).
-        struct ExitCondition {
-            std::uint16_t index;
-            std::uint8_t condition;
-            std::uint16_t saving;
-        };
-        static constexpr std::size_t kListedExits = 4;
-        std::array<ExitCondition, kListedExits> exits{};
-        std::uint8_t exit_count = 0;
-        bool exits_listed = false;
-        // Per instruction, the peripheral accesses it could make (placement_bit: a load or a
-        // store of 1, 2 or 4 bytes), and kRivalled where a later instruction could make the
-        // same one: place_access's tests of could_make, may_reach_peripheral and
-        // later_rival, made once at decoding.
-        std::vector<std::uint8_t> placement;
-        // The block that followed it last, while `generation` was as then.
-        Block* successor = nullptr;
-        std::uint32_t successor_address = kNone;
-        std::uint64_t successor_generation = 0;
-        BlockCost cost;
-        BlockPlan plan;
-        std::vector<std::uint8_t> ram_code;
-        std::uint32_t instructions() const { return count; }
-    };
-    // Blocks by address, the block running now and what is known of its run: how many of
-    // its instructions ran (each one, for a watched block; up to the last placed access
-    // otherwise).
-    std::unordered_map<std::uint32_t, Block> blocks;
-    // The blocks met last, by address (a half-word's index, direct-mapped: the whole code
-    // of these images without a clash): most blocks run again and again.
-    struct RecentBlock {
-        std::uint32_t address = kNone;
-        std::uint32_t size = 0;
-        Block* block = nullptr;
-    };
-    static constexpr std::size_t kRecentBlocks = 1u << 16;
-    std::vector<RecentBlock> recent_blocks = std::vector<RecentBlock>(kRecentBlocks);
-    // Moves on whenever a block is forgotten (its Block destroyed): a block's successor
-    // pointer holds only within one generation.
-    std::uint64_t generation = 1;
+    // The blocks decoded so far, and the run of the one running now.
+    BlockCache blocks;
+    BlockRun run;
     unsigned blocks_wait_states = 0;
     const unsigned peripheral_access_extra = data_access_extra(core, Region::peripheral, MemoryTiming{});
     unsigned flash_access_cycles = 1;  // LPC17xx, as the flash timing was at the last block's start
     bool wait_states_may_change = true;  // a peripheral write may have set the flash timing
-    Block* block = nullptr;
-    std::uint32_t block_address = kNone;
     std::uint32_t fall_through = kNone;  // where the last block, run to its end, falls through to
-    std::uint64_t block_start_cycle = 0;  // moved by the run-time corrections of the cycle model
     FlashAccelerator accelerator;         // LPC17xx
-    std::uint32_t executed = 0;
-    // An unwatched block's run: the flags it started with, the first instruction that may
-    // make its next peripheral access, and the first condition after its last flag setter
-    // not yet judged.
-    std::uint32_t entry_flags = 0;
-    std::uint32_t access_cursor = 0;
-    std::uint32_t exit_conditions_from = 0;
-    // Registers read during this run that keep their value to its end (block_register).
-    std::array<std::uint32_t, 16> register_values{};
-    std::uint16_t registers_read = 0;
     std::uint64_t instructions = 0;
-    std::uint32_t pc = 0;
     std::uint64_t blocks_run = 0;
     // Watching: every instruction (the per-instruction model, or a debugger), or the code
     // hooks of single blocks, by their ranges; a block newly watched is translated again
@@ -192,7 +98,6 @@ struct Emulator::State {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> watched_ranges;  // [first, last] byte
     bool retranslate = false;
     RunStatistics statistics;
-    std::chrono::steady_clock::time_point deadline;
 
     // Addresses with an action, one flag per half-word of flash, then of SRAM (where the
     // start-up may have copied code).
@@ -204,12 +109,11 @@ struct Emulator::State {
     bool stop_after_showcase = false;
     bool stop_at_idle = false;
 
-    Outcome outcome;
-    bool stopped = false;
+    RunControl control{options};
 
     BusTiming timing;
     std::vector<StackUse> stacks;
-    std::unique_ptr<Debugger> debugger;  // made when a debugger first asks
+    std::unique_ptr<DebugSession> debugger;  // made when a debugger first asks
     Observers<const panel::BusPins&, std::uint64_t>::Subscription timing_check;  // last: ends first
 
     // ---- set-up, in the order create() takes the steps ----
@@ -240,52 +144,36 @@ struct Emulator::State {
     // left, if its plan needs them). Otherwise it ran up to `executed`.
     void commit_block(bool completed = false, std::uint32_t flags = 0, std::uint32_t next = kNone) {
         fall_through = kNone;
-        if (!block) return;
-        std::uint32_t n = std::min(executed, block->instructions());
+        if (!run.block) return;
+        std::uint32_t n = std::min(run.executed, run.block->instructions());
         if (completed) {
-            n = block->instructions();
-            fall_through = block_address + block->cost.size;
-            if (!block->watched) {
+            n = run.block->instructions();
+            fall_through = run.address + run.block->cost.size;
+            if (!run.block->watched) {
                 judge_exit_conditions(n, flags);
-                const std::uint32_t branch = block->plan.branch_by_destination;
+                const std::uint32_t branch = run.block->plan.branch_by_destination;
                 if (branch != BlockPlan::kNoBranch && next == fall_through) {
-                    const BlockCost& c = block->cost;
-                    block_start_cycle -= c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
+                    const BlockCost& c = run.block->cost;
+                    run.start_cycle -= c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
                 }
             }
             // A conditional branch that ended the block was charged as taken.
-            if (next == fall_through) block_start_cycle -= block->cost.untaken_saving;
+            if (next == fall_through) run.start_cycle -= run.block->cost.untaken_saving;
         }
         instructions += n;
-        machine.clock().advance_to(block_start_cycle + (completed ? block->total_cycles : block->cost.cycles_before[n]));
-        block = nullptr;
-        executed = 0;
+        machine.clock().advance_to(run.start_cycle + (completed ? run.block->total_cycles : run.block->cost.cycles_before[n]));
+        run.block = nullptr;
+        run.executed = 0;
     }
 
     // The clock at the instruction running now (`executed` - 1).
     void sync_clock() {
-        if (!block || executed == 0) return;
-        const std::uint32_t i = std::min(executed - 1, block->instructions());
-        machine.clock().advance_to(block_start_cycle + block->cost.cycles_before[i]);
+        if (!run.block || run.executed == 0) return;
+        const std::uint32_t i = std::min(run.executed - 1, run.block->instructions());
+        machine.clock().advance_to(run.start_cycle + run.block->cost.cycles_before[i]);
     }
 
     std::uint32_t flags_now() const { return reg(core == Core::cortex_m3 ? UC_ARM_REG_XPSR : UC_ARM_REG_CPSR); }
-
-    // An ARM instruction whose condition fails costs one fetch only [ARM7 6.17].
-    void charge_condition(std::uint32_t i, std::uint32_t flags) {
-        if (i == block->plan.branch_by_destination && !block->watched) return;  // judged at the block's end
-        const BlockCost& c = block->cost;
-        if (core != Core::arm7tdmi || c.condition[i] >= 0xE || condition_passed(c.condition[i], flags)) return;
-        block_start_cycle -= c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i];
-    }
-
-    // The conditions after the block's last flag setter, up to instruction `end`, from the
-    // flags as they are now.
-    void judge_exit_conditions(std::uint32_t end, std::uint32_t flags) {
-        for (const std::uint16_t i : block->plan.exit_conditions)
-            if (i >= exit_conditions_from && i < end) charge_condition(i, flags);
-        exit_conditions_from = std::max(exit_conditions_from, end);
-    }
 
     unsigned fetch_wait_states(std::uint32_t address) const {
         const bool in_flash = in(address, map.flash_base, map.flash_size) ||
@@ -295,126 +183,6 @@ struct Emulator::State {
 
     static bool in(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
         return address >= base && address - base < size;
-    }
-
-    // The block at `address` that follows `previous` (which may be null): the one that
-    // followed it last time, if no block has been forgotten since, or else block_at's.
-    Block& next_block(Block* previous, std::uint32_t address, std::uint32_t size) {
-        if (previous && previous->successor_address == address && previous->successor_generation == generation &&
-            !wait_states_may_change) {
-            Block& known = *previous->successor;
-            if (known.size == size && !known.stale && !known.in_ram) return known;
-        }
-        const std::uint64_t before = generation;
-        Block& found = block_at(address, size);
-        if (previous && generation == before) {
-            previous->successor = &found;
-            previous->successor_address = address;
-            previous->successor_generation = generation;
-        }
-        return found;
-    }
-
-    // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
-    // (The block hook's own path is kept short: what it seldom needs is out of line.)
-    Block& block_at(std::uint32_t address, std::uint32_t size) {
-        if (wait_states_may_change) read_flash_timing();
-        const RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
-        if (recent.address == address && recent.size == size && !recent.block->stale && !recent.block->in_ram)
-            return *recent.block;
-        return find_block(address, size);
-    }
-
-    [[gnu::noinline]] void read_flash_timing() {
-        wait_states_may_change = false;
-        const unsigned flash_ws = machine.mcu().flash_wait_states();
-        if (flash_ws != blocks_wait_states) {
-            forget_all_blocks();  // the flash timing changed: every flash block costs anew
-            blocks_wait_states = flash_ws;
-        }
-        if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
-    }
-
-    [[gnu::noinline]] Block& find_block(std::uint32_t address, std::uint32_t size) {
-        RecentBlock& recent = recent_blocks[(address >> 1) % kRecentBlocks];
-        if (recent.address == address && recent.size == size && !recent.block->stale &&
-            std::memcmp(recent.block->ram_code.data(), ram_bytes(address, size), size) == 0)
-            return *recent.block;  // in SRAM, its bytes unchanged
-        const std::uint8_t* in_ram = ram_bytes(address, size);
-        auto found = blocks.find(address);
-        if (found != blocks.end() && found->second.cost.size == size && !found->second.stale &&
-            (!in_ram || std::memcmp(found->second.ram_code.data(), in_ram, size) == 0)) {
-            recent = {address, size, &found->second};
-            return found->second;
-        }
-        std::vector<std::uint8_t> code(size);
-        if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
-        Block b;
-        b.cost = block_cost(core, code.data(), size, MemoryTiming{fetch_wait_states(address)});
-        std::vector<InstructionEffects> effects = instruction_effects(core, code.data(), size);
-        rule_out_fixed_addresses(effects, core, address, [this](std::uint32_t at) { return flash_literal(at); },
-                                 peripheral_ranges);
-        b.plan = plan_block(std::move(effects), core == Core::arm7tdmi);
-        if (in_ram) b.ram_code = code;
-        b.in_ram = in_ram != nullptr;
-        b.size = size;
-        b.count = b.cost.instructions();
-        b.total_cycles = b.cost.total();
-        b.watched = watch_all || b.plan.watch || has_action(address, b.plan) || overlaps_watched(address, size);
-        summarise(b);
-        b.lpc_flash = core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size);
-        ++statistics.blocks_decoded;
-        if (b.watched) ++statistics.blocks_watched;
-        Block& stored = blocks.insert_or_assign(address, std::move(b)).first->second;
-        recent = {address, size, &stored};
-        return stored;
-    }
-
-    // What the block hook and the peripheral accesses need of a block decoded, worked out
-    // once: the same sums commit_block and on_block would make each run.
-    void summarise(Block& b) const {
-        const BlockPlan& plan = b.plan;
-        const BlockCost& c = b.cost;
-        b.fall_through_saving = c.untaken_saving;
-        const std::uint32_t branch = plan.branch_by_destination;
-        if (!b.watched && branch != BlockPlan::kNoBranch)
-            b.fall_through_saving += c.cycles_before[branch + 1] - c.cycles_before[branch] - c.cycles_if_skipped[branch];
-        // Only the ARM7TDMI's failed conditions cost less (charge_condition); the
-        // branch judged by its destination is in fall_through_saving.
-        std::vector<Block::ExitCondition> exits;
-        if (!b.watched && core == Core::arm7tdmi)
-            for (const std::uint16_t i : plan.exit_conditions)
-                if (i != branch && c.condition[i] < 0xE)
-                    exits.push_back({i, c.condition[i],
-                                     static_cast<std::uint16_t>(c.cycles_before[i + 1] - c.cycles_before[i] - c.cycles_if_skipped[i])});
-        b.plain_end = b.watched || exits.empty();
-        b.exits_listed = exits.size() <= Block::kListedExits;
-        if (b.exits_listed) {
-            std::copy(exits.begin(), exits.end(), b.exits.begin());
-            b.exit_count = static_cast<std::uint8_t>(exits.size());
-        }
-        b.plain_start = b.watched ? !c.endless : !c.endless && !plan.needs_entry_flags && plan.entry_conditions.empty();
-        b.written_from.assign(plan.instructions() + 1, 0);
-        for (std::uint32_t i = plan.instructions(); i-- > 0;)
-            b.written_from[i] = static_cast<std::uint16_t>(b.written_from[i + 1] | plan.effects[i].writes);
-        b.placement.assign(plan.instructions(), 0);
-        for (std::uint32_t j = 0; j < plan.instructions(); ++j) {
-            const DataAccess& a = plan.effects[j].access;
-            if (!may_reach_peripheral(a)) continue;
-            std::uint8_t bits = 0;
-            for (const bool load : {true, false})
-                for (const unsigned size : {1u, 2u, 4u})
-                    if (could_make(a, load, size)) bits = static_cast<std::uint8_t>(bits | placement_bit(load, size));
-            if (plan.later_rival[j]) bits = static_cast<std::uint8_t>(bits | kRivalled);
-            if (a.count > 1) bits = static_cast<std::uint8_t>(bits | kSeveral);
-            b.placement[j] = bits;
-        }
-    }
-
-    void forget_all_blocks() {
-        ++generation;
-        blocks.clear();
-        std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
     }
 
     // A word of the flash (at either of its addresses), which the image cannot change.
@@ -434,6 +202,92 @@ struct Emulator::State {
             return &extra_ram[address - map.extra_ram_base];
         return nullptr;
     }
+
+    // The block at `address` that follows `previous` (which may be null): the one that
+    // followed it last time, if no block has been forgotten since, or else block_at's.
+    TranslatedBlock& next_block(TranslatedBlock* previous, std::uint32_t address, std::uint32_t size) {
+        if (blocks.links_to(previous, address) && !wait_states_may_change)
+            if (TranslatedBlock* known = BlockCache::successor(*previous, size)) return *known;
+        const std::uint64_t before = blocks.generation();
+        TranslatedBlock& found = block_at(address, size);
+        if (previous && blocks.generation() == before) blocks.link(*previous, found, address);
+        return found;
+    }
+
+    // The block at `address` as decoded, decoding it (again, if its bytes in SRAM changed).
+    // (The block hook's own path is kept short: what it seldom needs is out of line.)
+    TranslatedBlock& block_at(std::uint32_t address, std::uint32_t size) {
+        if (wait_states_may_change) read_flash_timing();
+        if (TranslatedBlock* recent = blocks.recent(address, size)) return *recent;
+        return find_block(address, size);
+    }
+
+    [[gnu::noinline]] void read_flash_timing() {
+        wait_states_may_change = false;
+        const unsigned flash_ws = machine.mcu().flash_wait_states();
+        if (flash_ws != blocks_wait_states) {
+            blocks.forget_all();  // the flash timing changed: every flash block costs anew
+            blocks_wait_states = flash_ws;
+        }
+        if (core == Core::cortex_m3) flash_access_cycles = lpc_flash_access_cycles();
+    }
+
+    [[gnu::noinline]] TranslatedBlock& find_block(std::uint32_t address, std::uint32_t size) {
+        const std::uint8_t* in_ram = ram_bytes(address, size);
+        if (TranslatedBlock* known = blocks.recent_in_ram(address, size, in_ram)) return *known;
+        if (TranslatedBlock* known = blocks.find(address, size, in_ram)) return *known;
+        std::vector<std::uint8_t> code(size);
+        if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
+        const BlockSite site{core,
+                             address,
+                             MemoryTiming{fetch_wait_states(address)},
+                             in_ram != nullptr,
+                             core == Core::cortex_m3 && in(address, map.flash_base, map.flash_size),
+                             [this](std::uint32_t at) { return flash_literal(at); },
+                             &peripheral_ranges};
+        const auto must_watch = [&](const BlockPlan& plan) {
+            return watch_all || has_action(address, plan) || overlaps_watched(address, size);
+        };
+        TranslatedBlock& stored = blocks.store(address, decode_block(site, std::move(code), must_watch));
+        ++statistics.blocks_decoded;
+        if (stored.watched) ++statistics.blocks_watched;
+        return stored;
+    }
+
+    // A new action at `address`: the blocks holding it, at either of its addresses, are
+    // decoded and translated anew.
+    void forget_blocks_at(std::uint32_t address) {
+        const std::uint32_t a = canonical(address);
+        std::vector<std::uint32_t> seen_at{a};
+        if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
+            seen_at.push_back(a - map.flash_base + map.flash_mirror);
+        for (const std::uint32_t at : seen_at) {
+            blocks.forget_containing(at);
+            uc_ctl_remove_cache(uc, at, std::uint64_t{at} + 4u);
+        }
+    }
+
+    // ---- placement of peripheral accesses (access_placement.h) ----
+    // What the placement reads of the CPU, and the watch an access it cannot place asks for.
+    struct PlacementCpu {
+        State& s;
+        std::uint32_t register_value(int index) const { return s.reg(arm_register(index)); }
+        std::uint32_t flags() const { return s.flags_now(); }
+        void unplaced_access() const {
+            ++s.statistics.unplaced_accesses;
+            s.watch_block(s.run.address, s.run.block->cost.size);
+        }
+    };
+    bool place_peripheral_access(std::uint32_t address, unsigned size, bool load) {
+        PlacementCpu cpu{*this};
+        return run.place_peripheral_access(core, cpu, address, size, load);
+    }
+    bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral) {
+        PlacementCpu cpu{*this};
+        return run.place_access(core, cpu, address, size, load, peripheral);
+    }
+    void charge_condition(std::uint32_t i, std::uint32_t flags) { run.charge_condition(core, i, flags); }
+    void judge_exit_conditions(std::uint32_t end, std::uint32_t flags) { run.judge_exit_conditions(core, end, flags); }
 
     bool has_action(std::uint32_t address, const BlockPlan& plan) const {
         for (const InstructionEffects& e : plan.effects)
@@ -471,64 +325,56 @@ struct Emulator::State {
     }
 
     void on_block(std::uint32_t address, std::uint32_t size) {
-        Block* const previous = block;
+        TranslatedBlock* const previous = run.block;
         if (previous) {
             // The last block ran to its end: a run that stops inside one commits it there.
             // (Unicorn calls no code hook for a Thumb instruction whose IT condition fails,
             // so a watched block may end on one that was never seen.)
-            const Block& last = *previous;
+            const TranslatedBlock& last = *previous;
             if (last.plain_end || last.exits_listed) {
                 // commit_block's sums, made once at decoding.
                 instructions += last.count;
-                fall_through = block_address + last.size;
-                std::uint64_t end = block_start_cycle + last.total_cycles;
+                fall_through = run.address + last.size;
+                std::uint64_t end = run.start_cycle + last.total_cycles;
                 if (address == fall_through) end -= last.fall_through_saving;
                 if (!last.plain_end) {
                     const std::uint32_t flags = flags_now();
                     for (std::uint32_t k = 0; k < last.exit_count; ++k) {
-                        const Block::ExitCondition& e = last.exits[k];
-                        if (e.index >= exit_conditions_from && !condition_passed(e.condition, flags)) end -= e.saving;
+                        const TranslatedBlock::ExitCondition& e = last.exits[k];
+                        if (e.index >= run.exit_conditions_from && !condition_passed(e.condition, flags)) end -= e.saving;
                     }
                 }
                 machine.clock().advance_to(end);
-                block = nullptr;
-                executed = 0;
+                run.block = nullptr;
+                run.executed = 0;
             } else {
                 commit_block(true, flags_now(), address);
             }
         }
-        Block& next = next_block(previous, address, size);
+        TranslatedBlock& next = next_block(previous, address, size);
         if (next.watched && !next.hooked && !watch_all && !(next.hooked = covered_by_watch(address, size))) {
             start_watching(address, size);
             return;
         }
         const bool sequential = address == fall_through;
         fall_through = kNone;
-        if (instructions >= options.instruction_limit) {
+        if (control.over_instruction_limit(instructions)) {
             stop_at_instruction_limit(address);
             return;
         }
         // The wall clock, looked at every 65,536 blocks (a few milliseconds).
         if ((++blocks_run & 0xFFFFu) == 0 && past_deadline(address)) return;
-        block = &next;
-        block_address = address;
-        block_start_cycle = machine.clock().cycles();
-        executed = 0;
-        pc = address;
-        access_cursor = 0;
-        exit_conditions_from = 0;
-        registers_read = 0;
-        entry_flags = 0;
-        if (next.lpc_flash) block_start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
+        run.begin(next, address, machine.clock().cycles());
+        if (next.lpc_flash) run.start_cycle += accelerator.fetch(address, size, sequential, flash_access_cycles);
         if (!next.plain_start) start_block(next, address);
     }
 
     // What a block's start needs beyond the clock: the flags, the conditions judged from
     // them, an endless loop.
-    [[gnu::noinline]] void start_block(const Block& next, std::uint32_t address) {
-        entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
+    [[gnu::noinline]] void start_block(const TranslatedBlock& next, std::uint32_t address) {
+        run.entry_flags = !next.watched && next.plan.needs_entry_flags ? flags_now() : 0u;
         if (!next.watched)
-            for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, entry_flags);
+            for (const std::uint16_t i : next.plan.entry_conditions) charge_condition(i, run.entry_flags);
         if (next.cost.endless) on_endless_loop(address);
     }
 
@@ -542,195 +388,13 @@ struct Emulator::State {
     }
 
     [[gnu::noinline, gnu::cold]] void stop_at_instruction_limit(std::uint32_t address) {
-        stop(Outcome::Kind::limit, "stopped after " + std::to_string(instructions) + " instructions (the limit) at " +
-                                       image.describe(address));
+        stop(Outcome::Kind::limit, control.instruction_limit_message(instructions, image.describe(address)));
     }
 
     [[gnu::noinline]] bool past_deadline(std::uint32_t address) {
-        if (std::chrono::steady_clock::now() < deadline) return false;
-        stop(Outcome::Kind::limit, "stopped after " + std::to_string(options.wall_clock_limit.count()) +
-                                       " s of wall-clock time (the limit) at " + image.describe(address));
+        if (!control.past_deadline(RunControl::Clock::now())) return false;
+        stop(Outcome::Kind::limit, control.deadline_message(image.describe(address)));
         return true;
-    }
-
-    // The instruction of the unwatched block running now that makes a data access of
-    // `size` bytes at `address`; it becomes the current one (pc, executed). False if no
-    // instruction of the block can be shown to make it: the block is watched from its next
-    // run on, and the access is placed at the last instruction that could make it.
-    // `peripheral`: the access reached a peripheral; otherwise it faulted, and any
-    // instruction with a data access may have made it.
-    static constexpr std::uint8_t kRivalled = 0x80;
-    static constexpr std::uint8_t kSeveral = 0x40;  // it makes more than one access (LDM, STM)
-    // A peripheral access's bit in Block::placement; 0 for a size no instruction makes.
-    static constexpr std::uint8_t placement_bit(bool load, unsigned size) {
-        const unsigned shift = size == 1 ? 0u : size == 2 ? 1u : size == 4 ? 2u : 8u;
-        return shift > 2 ? 0 : static_cast<std::uint8_t>(1u << (shift + (load ? 0u : 3u)));
-    }
-
-    // place_access where the next instruction that may make an access makes this one, and
-    // no later one could: nothing to judge. (At that instruction the conditions before it
-    // are judged already: the cursor never passes exit_conditions_from.)
-    bool place_peripheral_access(std::uint32_t address, unsigned size, bool load) {
-        if (!block || block->watched) return true;
-        const std::uint32_t j = access_cursor;
-        const std::uint8_t bit = placement_bit(load, size);
-        if (j < block->placement.size() && bit != 0 && (block->placement[j] & bit) != 0) {
-            const InstructionEffects& e = block->plan.effects[j];
-            if ((block->placement[j] & kRivalled) == 0 || judged_from_known_base(e, address).value_or(false)) {
-                exit_conditions_from = std::max(exit_conditions_from, j + 1);
-                access_cursor = (block->placement[j] & kSeveral) != 0 ? j : j + 1;
-                executed = j + 1;
-                pc = block_address + e.offset;
-                return true;
-            }
-        }
-        return place_access(address, size, load);
-    }
-
-    // judged_to_make's answer where the instruction is unconditional and its base register,
-    // unchanged in the block, was read in this run already; nothing where it cannot say.
-    std::optional<bool> judged_from_known_base(const InstructionEffects& e, std::uint32_t address) const {
-        const DataAccess& a = e.access;
-        const auto base_bit = static_cast<std::uint16_t>(1u << (a.base & 0xF));
-        if (e.condition < 0xE || a.index >= 0 || (registers_read & base_bit) == 0) return std::nullopt;
-        const std::uint32_t base = register_values[a.base & 0xF];
-        const auto step = static_cast<std::uint32_t>(a.offset);
-        const std::uint32_t lowest = !a.indexed ? base : a.subtract ? base - step : base + step;
-        const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
-        return address - lowest < span;
-    }
-
-    [[gnu::noinline]] bool place_access(std::uint32_t address, unsigned size, bool load, bool peripheral = true) {
-        if (!block || block->watched) return true;
-        const BlockPlan& plan = block->plan;
-        const std::uint32_t n = plan.instructions();
-        std::optional<std::uint32_t> flags;  // read once, if needed
-        std::uint32_t fallback = kNone;
-        std::uint32_t found = kNone;
-        const std::uint8_t bit = placement_bit(load, size);
-        if (peripheral && bit != 0) {
-            const std::uint8_t* placement = block->placement.data();
-            const InstructionEffects* effects = plan.effects.data();
-            for (std::uint32_t j = access_cursor; j < n; ++j) {
-                const std::uint8_t can = placement[j];
-                if ((can & bit) == 0) continue;
-                fallback = j;
-                if ((can & kRivalled) == 0) {
-                    found = j;
-                    break;
-                }
-                const InstructionEffects& e = effects[j];
-                if (const std::optional<bool> known = judged_from_known_base(e, address)) {
-                    if (*known) {
-                        found = j;
-                        break;
-                    }
-                    continue;
-                }
-                if (judged_to_make(e, j, address, flags)) {
-                    found = j;
-                    break;
-                }
-            }
-        } else {
-            for (std::uint32_t j = access_cursor; j < n; ++j) {
-                const InstructionEffects& e = plan.effects[j];
-                if (!could_make(e.access, load, size)) continue;
-                if (peripheral && !may_reach_peripheral(e.access)) continue;
-                fallback = j;
-                if (!plan.later_rival[j] || judged_to_make(e, j, address, flags)) {
-                    found = j;
-                    break;
-                }
-            }
-        }
-        const bool placed = found != kNone;
-        if (!placed && peripheral) {
-            ++statistics.unplaced_accesses;
-            found = fallback != kNone ? fallback : (n ? n - 1u : 0u);
-            watch_block(block_address, block->cost.size);
-            block->stale = true;
-        }
-        if (found >= plan.instructions()) return placed;
-        // The conditions between the last flag setter and this instruction held or failed
-        // by the flags as they are now; this one held, as it made the access.
-        if (core == Core::arm7tdmi && found > exit_conditions_from && found >= plan.exit_flags_from &&
-            !plan.exit_conditions.empty()) {
-            if (!flags) flags = flags_now();
-            judge_exit_conditions(found, *flags);
-        }
-        exit_conditions_from = std::max(exit_conditions_from, found + 1);
-        access_cursor = plan.effects[found].access.count > 1 ? found : found + 1;
-        executed = found + 1;
-        pc = block_address + plan.effects[found].offset;
-        return placed;
-    }
-
-    // The index in the running block of the instruction at `address`.
-    std::uint32_t instruction_index(std::uint32_t address) const {
-        const std::vector<InstructionEffects>& e = block->plan.effects;
-        const std::uint32_t offset = address - block_address;
-        if (core == Core::arm7tdmi) return offset / 4u;
-        std::uint32_t lo = 0, hi = static_cast<std::uint32_t>(e.size());
-        while (lo + 1 < hi) {
-            const std::uint32_t mid = (lo + hi) / 2;
-            if (e[mid].offset <= offset) lo = mid; else hi = mid;
-        }
-        return lo;
-    }
-
-    // The unwatched block's last instruction is the current one: it ran to its end.
-    void place_block_end() {
-        if (!block || block->watched || block->instructions() == 0) return;
-        executed = block->instructions();
-        pc = block_address + block->plan.effects.back().offset;
-    }
-
-    // The unwatched block's instruction at `address` is the current one.
-    void place_instruction(std::uint32_t address) {
-        if (!block || block->watched) return;
-        for (std::uint32_t i = 0; i < block->plan.instructions(); ++i) {
-            if (block_address + block->plan.effects[i].offset != address) continue;
-            executed = i + 1;
-            pc = address;
-        }
-    }
-
-    // Whether instruction `j` (its address registers unchanged since it ran) is the one
-    // making the access at `address`.
-    bool judged_to_make(const InstructionEffects& e, std::uint32_t j, std::uint32_t address,
-                        std::optional<std::uint32_t>& flags) {
-        if (e.condition < 0xE) {
-            std::uint32_t at_j = entry_flags;
-            if (j >= block->plan.entry_flags_until) {
-                if (!flags) flags = flags_now();
-                at_j = *flags;
-            }
-            if (!condition_passed(e.condition, at_j)) return false;
-        }
-        const DataAccess& a = e.access;
-        const std::uint32_t base = block_register(a.base);
-        std::uint32_t step = static_cast<std::uint32_t>(a.offset);
-        if (a.index >= 0) step = block_register(a.index) << a.shift;
-        std::uint32_t lowest = base;
-        if (a.indexed) lowest = a.subtract ? base - step : base + step;
-        const std::uint32_t span = std::uint32_t{a.size} * std::max<std::uint32_t>(a.count, 1u);
-        return address - lowest < span;
-    }
-
-    // Register `index` as it is now, in the running block. The access being placed comes
-    // from the cursor's instruction or a later one: a register none of those writes keeps
-    // the value read now for the rest of the run.
-    std::uint32_t block_register(int index) {
-        const auto bit = static_cast<std::uint16_t>(1u << (index & 0xF));
-        if ((registers_read & bit) != 0) return register_values[index & 0xF];
-        const std::uint32_t value = reg(arm_register(index));
-        const std::size_t from = std::min<std::size_t>(access_cursor, block->written_from.size() - 1);
-        if ((block->written_from[from] & bit) == 0) {
-            register_values[index & 0xF] = value;
-            registers_read = static_cast<std::uint16_t>(registers_read | bit);
-        }
-        return value;
     }
 
     static int arm_register(int index) {
@@ -762,9 +426,9 @@ struct Emulator::State {
 
     // A watched ARM instruction whose condition fails costs one fetch only.
     void skip_if_condition_fails() {
-        if (!block || executed == 0 || executed > block->instructions()) return;
-        const std::uint32_t i = executed - 1;
-        if (block->cost.condition[i] >= 0xE) return;
+        if (!run.block || run.executed == 0 || run.executed > run.block->instructions()) return;
+        const std::uint32_t i = run.executed - 1;
+        if (run.block->cost.condition[i] >= 0xE) return;
         charge_condition(i, reg(UC_ARM_REG_CPSR));
     }
 
@@ -774,17 +438,17 @@ struct Emulator::State {
 
     // A data read of the flash (on the SAM7X through either of its addresses).
     void on_flash_read(std::uint32_t address) {
-        if (!block) return;
+        if (!run.block) return;
         if (core == Core::arm7tdmi) {
             const MemoryTiming timing{machine.mcu().flash_wait_states()};
-            block_start_cycle += data_access_extra(core, Region::flash, timing);
+            run.start_cycle += data_access_extra(core, Region::flash, timing);
         } else {
-            block_start_cycle += accelerator.data_read(address, lpc_flash_access_cycles());
+            run.start_cycle += accelerator.data_read(address, lpc_flash_access_cycles());
         }
     }
 
     void charge_peripheral_access() {
-        if (block) block_start_cycle += peripheral_access_extra;
+        if (run.block) run.start_cycle += peripheral_access_extra;
     }
 
     // Every instruction watched from now on: the blocks decoded so far are decoded, and
@@ -793,26 +457,9 @@ struct Emulator::State {
         if (uc_hook_add(uc, &watch_all_hook, UC_HOOK_CODE, reinterpret_cast<void*>(code_cb), this, 1, 0) != UC_ERR_OK)
             return false;
         watch_all = true;
-        forget_all_blocks();
+        blocks.forget_all();
         uc_ctl_flush_tlb(uc);  // Unicorn 2.0.1: drops every translated block
         return true;
-    }
-
-    // A new action at `address`: the blocks holding it, at either of its addresses, are
-    // decoded and translated anew.
-    void forget_blocks_at(std::uint32_t address) {
-        const std::uint32_t a = canonical(address);
-        std::vector<std::uint32_t> seen_at{a};
-        if (map.flash_mirror != kNone && in(a, map.flash_base, map.flash_size))
-            seen_at.push_back(a - map.flash_base + map.flash_mirror);
-        for (const std::uint32_t at : seen_at) {
-            std::fill(recent_blocks.begin(), recent_blocks.end(), RecentBlock{});
-            ++generation;
-            std::erase_if(blocks, [at](const auto& entry) {
-                return at >= entry.first && at - entry.first < std::max<std::uint32_t>(entry.second.cost.size, 1u);
-            });
-            uc_ctl_remove_cache(uc, at, std::uint64_t{at} + 4u);
-        }
     }
 
     // ---- special addresses ----
@@ -849,16 +496,16 @@ struct Emulator::State {
     }
 
     void on_code(std::uint32_t address) {
-        if (block && !block->watched) return;  // an unwatched block next to a watched range
-        pc = address;
+        if (run.block && !run.block->watched) return;  // an unwatched block next to a watched range
+        run.pc = address;
         // By position, not by count: Unicorn skips the hook of a Thumb instruction whose IT
         // condition fails, which the cycle model counts as run.
-        if (block) {
-            const std::uint32_t index = instruction_index(address);
-            if (executed == index + 1) return;  // a second hook over the same range
-            executed = index + 1;
+        if (run.block) {
+            const std::uint32_t index = run.instruction_index(core, address);
+            if (run.executed == index + 1) return;  // a second hook over the same range
+            run.executed = index + 1;
         } else {
-            ++executed;
+            ++run.executed;
         }
         if (debugger && debug_instruction(address)) return;
         if (core == Core::arm7tdmi) skip_if_condition_fails();
@@ -890,7 +537,7 @@ struct Emulator::State {
             }
             default: break;
         }
-        if (!stopped && a == stop_address) stop_here(Outcome::Kind::stopped, "reached " + image.describe(a));
+        if (!control.stopped() && a == stop_address) stop_here(Outcome::Kind::stopped, "reached " + image.describe(a));
     }
 
     std::string exception_detail() {
@@ -902,20 +549,16 @@ struct Emulator::State {
 
     // Stops before the instruction at the PC; a later run resumes there.
     void stop_here(Outcome::Kind kind, std::string message) {
-        if (executed > 0) --executed;
-        skip_once = pc;
+        if (run.executed > 0) --run.executed;
+        skip_once = run.pc;
         stop(kind, std::move(message));
     }
 
     void stop(Outcome::Kind kind, std::string message) {
-        if (stopped) return;
-        stopped = true;
-        outcome.kind = kind;
-        outcome.message = std::move(message);
-        uc_emu_stop(uc);
+        if (control.stop(kind, std::move(message))) uc_emu_stop(uc);
     }
 
-    void fault(const std::string& what) { stop(Outcome::Kind::fault, what + " at PC " + image.describe(pc)); }
+    void fault(const std::string& what) { stop(Outcome::Kind::fault, what + " at PC " + image.describe(run.pc)); }
 
     std::uint32_t reg(int id) const {
         std::uint32_t value = 0;
@@ -929,57 +572,22 @@ struct Emulator::State {
         const std::uint32_t argument = reg(UC_ARM_REG_R0);
         machine.pause(argument);
         if (options.real_delays) return;
-        if (executed > 0) --executed;  // the entry instruction does not run
+        if (run.executed > 0) --run.executed;  // the entry instruction does not run
         commit_block();
-        const bool skipped = board.delay.kind == DelayFastForward::Kind::counted_globals
-                                 ? skip_counted_globals(argument)
-                                 : skip_systick_wraps(argument * board.delay.wraps_per_ms);
-        if (!skipped) return;
+        const GuestWords memory{[this](std::uint32_t a) { return read_u32(a); },
+                                [this](std::uint32_t a, std::uint32_t v) { write_u32(a, v); }};
+        const std::optional<std::string> refused =
+            board.delay.kind == DelayFastForward::Kind::counted_globals
+                ? skip_counted_globals(machine, board.delay, image, memory, argument)
+                : skip_systick_wraps(machine, board.delay, argument * board.delay.wraps_per_ms);
+        if (refused) {
+            fault(*refused);
+            return;
+        }
         const std::uint32_t lr = reg(UC_ARM_REG_LR);
         const std::uint32_t target = core == Core::cortex_m3 ? (lr | 1u) : lr;
         uc_reg_write(uc, UC_ARM_REG_PC, &target);
-        block_start_cycle = machine.clock().cycles();
-    }
-
-    // The pause at the core clock; the globals as the loop leaves them.
-    bool skip_counted_globals(std::uint32_t milliseconds) {
-        const DelayFastForward& d = board.delay;
-        Clock& clock = machine.clock();
-        const std::uint64_t ms = std::max<std::uint32_t>(milliseconds, 1u);
-        clock.advance(ms * clock.hz() / 1000u);
-        const std::optional<std::uint32_t> source = read_symbol(d.source);
-        const std::optional<std::uint32_t> inner = image.address_of(d.inner);
-        const std::optional<std::uint32_t> passes = image.address_of(d.pass_counter);
-        if (!source || !inner || !passes) {
-            fault(std::string(d.function) + " fast-forward needs the globals " + d.source + ", " + d.inner + " and " +
-                  d.pass_counter);
-            return false;
-        }
-        write_u32(*inner, *source / d.divisor);
-        write_u32(*passes, 0);
-        return true;
-    }
-
-    // `ticks` wraps of SysTick, as the polling loop sees them: a flag already set ends
-    // the first at once; the loop's last read clears the flag.
-    bool skip_systick_wraps(std::uint32_t ticks) {
-        if (ticks == 0) return true;
-        std::uint32_t ctrl = 0, load = 0, value = 0;
-        machine.read(kSysTickCtrl, 4, ctrl);
-        if ((ctrl & kSysTickEnable) == 0) {
-            fault(std::string(board.delay.function) + " with SysTick stopped: the loop would never end");
-            return false;
-        }
-        if (ctrl & kCountFlag) --ticks;
-        if (ticks != 0) {
-            machine.read(kSysTickLoad, 4, load);
-            machine.read(kSysTickVal, 4, value);
-            const std::uint64_t period = std::uint64_t{load} + 1u;
-            const std::uint64_t first = value != 0 ? value : period;
-            machine.clock().advance(first + (ticks - 1u) * period);
-            machine.read(kSysTickCtrl, 4, ctrl);
-        }
-        return true;
+        run.start_cycle = machine.clock().cycles();
     }
 
     std::optional<std::uint32_t> read_symbol(const std::string& name) const {
@@ -1016,7 +624,7 @@ struct Emulator::State {
         ++statistics.peripheral_accesses;
         place_peripheral_access(address, size, false);
         sync_clock();
-        timing.set_pc(pc);
+        timing.set_pc(run.pc);
         if (machine.write(address, size, value) != mcu::Access::ok)
             fault(std::to_string(size * 8) + "-bit write of " + hex(value) + " to unknown peripheral register " +
                   hex(address));
@@ -1024,22 +632,20 @@ struct Emulator::State {
     }
 
     // ---- running ----
-    Outcome run() {
-        stopped = false;
-        outcome = Outcome{};
-        deadline = std::chrono::steady_clock::now() + options.wall_clock_limit;
+    Outcome resume() {
+        control.begin(RunControl::Clock::now());
         uc_err err = UC_ERR_OK;
         do {
             retranslate = false;
             err = uc_emu_start(uc, pc_for_start(), 0xFFFFFFFFull, 0, 0);
-        } while (retranslate && !stopped && err == UC_ERR_OK);
+        } while (retranslate && !control.stopped() && err == UC_ERR_OK);
         commit_block();
-        if (!stopped) {
-            outcome.kind = Outcome::Kind::fault;
-            outcome.message = err == UC_ERR_OK ? "the run ended at " + image.describe(pc)
-                                               : std::string(uc_strerror(err)) + " at PC " + image.describe(pc);
-        }
-        return outcome;
+        // The engine returned with nothing to end the run: that is a fault.
+        if (!control.stopped())
+            control.stop(Outcome::Kind::fault, err == UC_ERR_OK ? "the run ended at " + image.describe(run.pc)
+                                                                : std::string(uc_strerror(err)) + " at PC " +
+                                                                      image.describe(run.pc));
+        return control.outcome();
     }
 
     std::uint32_t pc_for_start() const {
@@ -1058,82 +664,54 @@ struct Emulator::State {
         stop_address = kNone;
     }
 
-    // ---- debugger ----
+    // ---- debugger (debug_session.h) ----
     // Before each instruction while a debugger is attached: true if the run stops here.
     bool debug_instruction(std::uint32_t address) {
-        Debugger& d = *debugger;
-        const bool resuming = address == d.resume_at;
-        d.resume_at = kNone;
-        if (d.stepping) {
-            if (d.step_started) return debug_stop_before(DebugStop::Why::step);
-            d.step_started = true;
-        }
-        if (d.interrupt_requested && --d.poll_countdown == 0) {
-            d.poll_countdown = kInterruptPollInstructions;
-            if ((*d.interrupt_requested)()) return debug_stop_before(DebugStop::Why::interrupted);
-        }
-        if (!resuming && !d.breakpoints.empty() && d.breakpoints.count(canonical(address)))
-            return debug_stop_before(DebugStop::Why::breakpoint);
+        if (const std::optional<DebugStop::Why> why = debugger->before_instruction(address, canonical(address)))
+            return debug_stop_before(*why);
         return false;
     }
 
     // Stops before the instruction at the PC, which has not run (nor its action).
     bool debug_stop_before(DebugStop::Why why) {
-        if (executed > 0) --executed;
-        debugger->resume_at = pc;
-        debugger->stopped = true;
-        debugger->stop = DebugStop{why, 0, WatchKind::write, {}};
-        stop(Outcome::Kind::stopped, "stopped for the debugger at " + image.describe(pc));
+        if (run.executed > 0) --run.executed;
+        debugger->stop_at(run.pc, DebugStop{why, 0, WatchKind::write, {}});
+        stop(Outcome::Kind::stopped, "stopped for the debugger at " + image.describe(run.pc));
         return true;
     }
 
     // A memory access inside a watched range: the instruction stops unfinished (Unicorn
     // leaves its registers as before it), and what it wrote of the watched bytes is undone.
     void on_watched_access(bool write, std::uint32_t address, unsigned size) {
-        Debugger& d = *debugger;
-        const Debugger::Watch* hit = nullptr;
-        for (const Debugger::Watch& w : d.watches) {
-            const bool kind_matches = w.kind == WatchKind::access || (w.kind == WatchKind::write) == write;
-            if (kind_matches && address < w.address + w.length && w.address < address + size) hit = &w;
-        }
-        if (!hit) return;
-        if (write) {
-            std::vector<std::uint8_t> old(size);
-            if (uc_mem_read(uc, address, old.data(), size) == UC_ERR_OK) d.undo.emplace_back(address, std::move(old));
-        }
-        if (d.stopped) return;  // a later access of the same instruction
-        if (executed > 0) --executed;
-        d.resume_at = pc;
-        skip_once = pc;  // the instruction's action, if any, has run already
-        d.stopped = true;
-        d.stop = DebugStop{DebugStop::Why::watchpoint, std::max(address, hit->address), hit->kind, {}};
-        stop(Outcome::Kind::stopped, "watchpoint at " + image.describe(pc));
+        DebugSession& d = *debugger;
+        const DebugSession::Watch* hit =
+            d.on_access(write, address, size, [&]() -> std::optional<std::vector<std::uint8_t>> {
+                std::vector<std::uint8_t> old(size);
+                if (uc_mem_read(uc, address, old.data(), size) != UC_ERR_OK) return std::nullopt;
+                return old;
+            });
+        if (!hit || d.stopped()) return;  // stopped: a later access of the same instruction
+        if (run.executed > 0) --run.executed;
+        skip_once = run.pc;  // the instruction's action, if any, has run already
+        d.stop_at(run.pc, DebugStop{DebugStop::Why::watchpoint, std::max(address, hit->address), hit->kind, {}});
+        stop(Outcome::Kind::stopped, "watchpoint at " + image.describe(run.pc));
     }
 
     DebugStop debug_run(bool step, const std::function<bool()>* interrupt_requested) {
-        if (!debugger) debugger = std::make_unique<Debugger>();
+        if (!debugger) debugger = std::make_unique<DebugSession>();
         if (!watch_all && !start_watching_all()) {
             DebugStop failed;
             failed.why = DebugStop::Why::fault;
             failed.message = "cannot install the emulator's code hook";
             return failed;
         }
-        Debugger& d = *debugger;
-        d.stepping = step;
-        d.step_started = false;
-        d.interrupt_requested = interrupt_requested;
-        d.poll_countdown = kInterruptPollInstructions;
-        d.stopped = false;
-        d.undo.clear();
+        DebugSession& d = *debugger;
+        d.begin_run(step, interrupt_requested);
         arm_demo_end();
-        const Outcome result = run();
+        const Outcome result = resume();
         stop_at_idle = stop_after_showcase = false;
-        d.stepping = false;
-        d.interrupt_requested = nullptr;
-        for (auto it = d.undo.rbegin(); it != d.undo.rend(); ++it)
-            uc_mem_write(uc, it->first, it->second.data(), it->second.size());
-        d.undo.clear();
-        if (d.stopped) return d.stop;
+        for (const auto& [address, bytes] : d.end_run()) uc_mem_write(uc, address, bytes.data(), bytes.size());
+        if (d.stopped()) return d.stop();
         DebugStop end;
         end.why = result.kind == Outcome::Kind::stopped ? DebugStop::Why::end : DebugStop::Why::fault;
         end.message = result.message;
@@ -1199,8 +777,8 @@ bool invalid_cb(uc_engine*, uc_mem_type type, std::uint64_t address, int size, s
         message += ", value " + hex(static_cast<std::uint32_t>(value));
     message += ")";
     if (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT) {
-        s->place_block_end();
-        s->stop(Outcome::Kind::fault, message + ", coming from " + s->image.describe(s->pc));
+        s->run.place_block_end();
+        s->stop(Outcome::Kind::fault, message + ", coming from " + s->image.describe(s->run.pc));
     } else {
         const bool load = type == UC_MEM_READ_UNMAPPED || type == UC_MEM_READ_PROT;
         s->place_access(static_cast<std::uint32_t>(address), static_cast<unsigned>(size), load, false);
@@ -1218,7 +796,7 @@ void interrupt_cb(uc_engine* uc, std::uint32_t number, void* user) {
     auto* s = static_cast<Emulator::State*>(user);
     std::uint32_t pc = 0;
     uc_reg_read(uc, UC_ARM_REG_PC, &pc);
-    s->place_instruction(pc);
+    s->run.place_instruction(pc);
     s->fault("CPU exception " + std::to_string(number) + " (undefined instruction, breakpoint or supervisor call)");
 }
 
@@ -1467,7 +1045,7 @@ bool Emulator::State::reset(std::string& error) {
         uc_reg_write(uc, UC_ARM_REG_SP, &sp);
         uc_reg_write(uc, UC_ARM_REG_PC, &start);
     }
-    pc = reg(UC_ARM_REG_PC);
+    run.pc = reg(UC_ARM_REG_PC);
     return true;
 }
 
@@ -1495,7 +1073,7 @@ Outcome Emulator::run_demo() {
     s.stop_after_showcase = s.ends_after_showcase_passes();
     s.stop_at_idle = !s.stop_after_showcase;
     s.stop_address = kNone;
-    Outcome result = s.run();
+    Outcome result = s.resume();
     s.stop_at_idle = s.stop_after_showcase = false;
     return result;
 }
@@ -1507,7 +1085,7 @@ Outcome Emulator::run_to(const std::string& symbol) {
     s.stop_address = s.canonical(*address);
     s.mark(*address, s.action_at(*address) == Action::none ? Action::stop_symbol : s.action_at(*address));
     s.forget_blocks_at(*address);
-    Outcome result = s.run();
+    Outcome result = s.resume();
     s.stop_address = kNone;
     return result;
 }
@@ -1548,7 +1126,7 @@ Outcome Emulator::call_at(std::uint32_t address, std::initializer_list<std::uint
     uc_reg_write(s.uc, UC_ARM_REG_LR, &lr);
     uc_reg_write(s.uc, UC_ARM_REG_PC, &pc);
     s.skip_once = kNone;
-    Outcome result = s.run();
+    Outcome result = s.resume();
     if (result.ok()) uc_reg_write(s.uc, UC_ARM_REG_SP, &caller_sp);
     if (result.ok() && result.message != "returned")
         result = Outcome{Outcome::Kind::fault, symbol + " did not return: " + result.message};
@@ -1562,7 +1140,7 @@ RunStatistics Emulator::statistics() const {
     s.blocks_run = state_->blocks_run;
     return s;
 }
-std::uint32_t Emulator::pc() const { return state_->pc; }
+std::uint32_t Emulator::pc() const { return state_->run.pc; }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {
     return state_->read_symbol(symbol);
@@ -1632,7 +1210,7 @@ std::size_t Emulator::debug_write(std::uint32_t address, const std::uint8_t* byt
             if (uc_mem_write(s.uc, a, &bytes[i], 1) != UC_ERR_OK) return i;
             // Code may change: in flash, or in SRAM where the start-up copied it.
             const std::uint32_t c = s.canonical(a);
-            if (State::in(c, s.map.flash_base, s.map.flash_size) || State::in(c, s.map.ram_base, s.map.ram_size)) s.forget_all_blocks();
+            if (State::in(c, s.map.flash_base, s.map.flash_size) || State::in(c, s.map.ram_base, s.map.ram_size)) s.blocks.forget_all();
             ++i;
         } else if (s.in_peripheral(a)) {
             // The widest aligned access that fits, as the CPU would make it.
@@ -1651,29 +1229,24 @@ std::size_t Emulator::debug_write(std::uint32_t address, const std::uint8_t* byt
 
 void Emulator::set_breakpoint(std::uint32_t address, bool on) {
     State& s = *state_;
-    if (!s.debugger) s.debugger = std::make_unique<Debugger>();
-    if (on)
-        s.debugger->breakpoints.insert(s.canonical(address & ~1u));
-    else
-        s.debugger->breakpoints.erase(s.canonical(address & ~1u));
+    if (!s.debugger) s.debugger = std::make_unique<DebugSession>();
+    s.debugger->set_breakpoint(s.canonical(address & ~1u), on);
 }
 
 bool Emulator::set_watchpoint(std::uint32_t address, std::uint32_t length, WatchKind kind, bool on) {
     State& s = *state_;
-    if (!s.debugger) s.debugger = std::make_unique<Debugger>();
-    std::vector<Debugger::Watch>& watches = s.debugger->watches;
-    const auto same = [&](const Debugger::Watch& w) { return w.address == address && w.length == length && w.kind == kind; };
+    if (!s.debugger) s.debugger = std::make_unique<DebugSession>();
+    DebugSession& d = *s.debugger;
     if (!on) {
-        const auto it = std::find_if(watches.begin(), watches.end(), same);
-        if (it == watches.end()) return false;
-        uc_hook_del(s.uc, it->hook);
-        watches.erase(it);
+        const std::optional<DebugSession::Watch> removed = d.remove_watch(address, length, kind);
+        if (!removed) return false;
+        uc_hook_del(s.uc, removed->hook);
         uc_ctl_flush_tlb(s.uc);  // see below
         return true;
     }
     const std::uint32_t last = address + length - 1u;
     if (length == 0 || last < address || !s.in_memory(address) || !s.in_memory(last)) return false;
-    if (std::any_of(watches.begin(), watches.end(), same)) return true;
+    if (d.find_watch(address, length, kind)) return true;
     const int types = kind == WatchKind::write  ? UC_HOOK_MEM_WRITE
                       : kind == WatchKind::read ? UC_HOOK_MEM_READ
                                                 : UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE;
@@ -1686,7 +1259,7 @@ bool Emulator::set_watchpoint(std::uint32_t address, std::uint32_t length, Watch
     if (uc_hook_add(s.uc, &hook, types, reinterpret_cast<void*>(watch_cb), &s, first, last) != UC_ERR_OK) return false;
     // Code translated before the hook existed checks no hooks: translate it again.
     uc_ctl_flush_tlb(s.uc);
-    watches.push_back(Debugger::Watch{address, length, kind, hook});
+    d.add_watch(DebugSession::Watch{address, length, kind, hook});
     return true;
 }
 
