@@ -192,7 +192,9 @@ sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int 
             return rest;
         }
         case sim::emu::gdb::Server::End::killed: return {sim::emu::Outcome::Kind::stopped, "gdb ended the run"};
-        case sim::emu::gdb::Server::End::disconnected: return {sim::emu::Outcome::Kind::stopped, "gdb disconnected"};
+        // The connection closed with the run neither detached nor ended: the run did not finish.
+        case sim::emu::gdb::Server::End::disconnected:
+            return {sim::emu::Outcome::Kind::fault, "the debugger's connection closed without a detach or a kill"};
         case sim::emu::gdb::Server::End::no_client: break;
     }
     return {sim::emu::Outcome::Kind::fault, "no debugger connected"};
