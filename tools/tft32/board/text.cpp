@@ -98,10 +98,10 @@ std::vector<std::uint32_t> decode_utf8(const std::string& text, const std::strin
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     auto invalid = [&](std::size_t at, const char* why = nullptr) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "%s: invalid UTF-8 at byte offset %zu (byte 0x%02X)%s%s", name.c_str(), at,
-                      s[at], why ? ": " : "", why ? why : "");
-        return UsageError{buf};
+        char buf[128];
+        std::snprintf(buf, sizeof buf, ": invalid UTF-8 at byte offset %zu (byte 0x%02X)%s%s", at, s[at],
+                      why ? ": " : "", why ? why : "");
+        return UsageError{name + buf};
     };
     for (std::size_t i = 0; i < n;) {
         const unsigned char lead = s[i];
@@ -155,12 +155,12 @@ std::vector<unsigned char> to_utf16le(const std::string& text, const std::string
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::uint32_t cp = points[i];
         if (cp > 0xFFFF) {
-            char buf[256];
+            char buf[192];
             std::snprintf(buf, sizeof buf,
-                          "%s: U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
+                          ": U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
                           "texts hold only 16-bit code units",
-                          name.c_str(), static_cast<unsigned>(cp), i + 1);
-            throw UsageError{buf};
+                          static_cast<unsigned>(cp), i + 1);
+            throw UsageError{name + buf};
         }
         if ((cp & 0xFF) == 0 && cp != 0) {
             char buf[160];
@@ -172,11 +172,10 @@ std::vector<unsigned char> to_utf16le(const std::string& text, const std::string
         out.push_back(static_cast<unsigned char>(cp >> 8));
     }
     if (points.size() > kMaxCodeUnits) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "%s is %zu code units long; the conversion buffer lcd_buf (%zu bytes) holds at most %zu",
-                      name.c_str(), points.size(), sizeof lcd_buf, kMaxCodeUnits);
-        throw UsageError{buf};
+        char buf[160];
+        std::snprintf(buf, sizeof buf, " is %zu code units long; the conversion buffer lcd_buf (%zu bytes) holds at most %zu",
+                      points.size(), sizeof lcd_buf, kMaxCodeUnits);
+        throw UsageError{name + buf};
     }
     out.push_back(0);
     out.push_back(0);
