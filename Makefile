@@ -96,14 +96,14 @@ sheet-picture: demo
 		file://$(CURDIR)/out/index.html 2>build/chromium/screenshot.log
 	@echo "$(SHEET_PICTURE) written; look at it before committing"
 
-# Runs every fuzz harness for FUZZ_SECONDS (default 300) at once, in a clang build of their own
+# Runs every fuzz harness for FUZZ_SECONDS (default 300), JOBS at a time, in a clang build of their own
 # (build/fuzz), and reports the executions of each and any finding.
 FUZZ_SECONDS ?= 300
 fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 		-DTFT32_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/fuzz --target fuzz_harnesses -j $(JOBS)
-	tests/fuzz/run_fuzzers.sh --build build/fuzz/tests/fuzz --seconds $(FUZZ_SECONDS) --work build/fuzz/runs
+	tests/fuzz/run_fuzzers.sh --build build/fuzz/tests/fuzz --seconds $(FUZZ_SECONDS) --work build/fuzz/runs --jobs $(JOBS)
 
 # Writes an image into the chip through OpenOCD: make flash BOARD=sam7x|lpc17xx [ELF=...]
 # [ADAPTER=cmsis-dap|jlink|ftdi/olimex-arm-usb-ocd-h|...] [TRANSPORT=jtag|swd]. Without ELF

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace sim::emu {
 
@@ -63,12 +64,48 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
         return std::nullopt;
     }
     file.elf = elf_begin(file.fd, ELF_C_READ, nullptr);
-    if (!file.elf || elf_kind(file.elf) != ELF_K_ELF) {
+    return parse(file.elf, path, error);
+}
+
+std::optional<ElfImage> ElfImage::from_bytes(std::string_view bytes, const std::string& name, std::string& error) {
+    if (elf_version(EV_CURRENT) == EV_NONE) {
+        error = "libelf is too old";
+        return std::nullopt;
+    }
+    std::string copy(bytes);  // libelf may write to the memory it reads
+    ElfFile file;
+    file.elf = elf_memory(copy.data(), copy.size());
+    return parse(file.elf, name, error);
+}
+
+namespace {
+
+std::string libelf_reason() {
+    const char* reason = elf_errmsg(-1);
+    return reason ? reason : "unknown reason";
+}
+
+// Loadable segments as ranges of one address space; the first two that share a byte.
+struct Range {
+    std::uint64_t start, end;
+    std::size_t segment;
+};
+std::optional<std::pair<Range, Range>> first_overlap(std::vector<Range> ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].start < ranges[i - 1].end) return std::pair{ranges[i - 1], ranges[i]};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ElfImage> ElfImage::parse(Elf* elf, const std::string& path, std::string& error) {
+    if (!elf || elf_kind(elf) != ELF_K_ELF) {
         error = path + " is not an ELF file";
         return std::nullopt;
     }
     GElf_Ehdr header;
-    if (!gelf_getehdr(file.elf, &header)) {
+    if (!gelf_getehdr(elf, &header)) {
         error = path + ": unreadable ELF header";
         return std::nullopt;
     }
@@ -82,23 +119,28 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
     image.entry_ = static_cast<std::uint32_t>(header.e_entry);
 
     size_t header_count = 0;
-    if (elf_getphdrnum(file.elf, &header_count) != 0 || header_count == 0) {
+    if (elf_getphdrnum(elf, &header_count) != 0 || header_count == 0) {
         error = path + " has no program headers: nothing says what to load";
         return std::nullopt;
     }
     size_t file_size = 0;
-    const char* raw = elf_rawfile(file.elf, &file_size);
+    const char* raw = elf_rawfile(elf, &file_size);
     constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
     std::vector<GElf_Phdr> load_headers;
+    std::vector<Range> load_ranges, run_ranges;
     for (size_t i = 0; i < header_count; ++i) {
         GElf_Phdr ph;
-        if (!gelf_getphdr(file.elf, static_cast<int>(i), &ph)) {
-            error = path + ": program header " + std::to_string(i) + " is unreadable";
+        if (!gelf_getphdr(elf, static_cast<int>(i), &ph)) {
+            error = path + ": program header " + std::to_string(i) + " is unreadable (" + libelf_reason() + ")";
             return std::nullopt;
         }
-        if (ph.p_type != PT_LOAD || ph.p_memsz == 0) continue;
-        load_headers.push_back(ph);
+        if (ph.p_type != PT_LOAD) continue;
         const std::string which = path + ": segment " + std::to_string(i) + " at " + hex(static_cast<std::uint32_t>(ph.p_paddr));
+        if (ph.p_memsz == 0) {
+            error = which + " is empty: a loadable segment with no bytes to load";
+            return std::nullopt;
+        }
+        load_headers.push_back(ph);
         if (!raw || ph.p_offset > file_size || ph.p_filesz > file_size - ph.p_offset) {
             error = which + " lies outside the file";
             return std::nullopt;
@@ -112,6 +154,8 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
             error = which + " of " + std::to_string(ph.p_memsz) + " bytes runs past the end of the address space";
             return std::nullopt;
         }
+        load_ranges.push_back({ph.p_paddr, ph.p_paddr + ph.p_memsz, i});
+        run_ranges.push_back({ph.p_vaddr, ph.p_vaddr + ph.p_memsz, i});
         Segment segment;
         segment.address = static_cast<std::uint32_t>(ph.p_paddr);
         segment.run_address = static_cast<std::uint32_t>(ph.p_vaddr);
@@ -125,20 +169,79 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
         error = path + " has no loadable segment";
         return std::nullopt;
     }
+    for (const auto& [ranges, where] : {std::pair{&load_ranges, "loaded"}, std::pair{&run_ranges, "run"}}) {
+        if (const auto overlap = first_overlap(*ranges)) {
+            error = path + ": segments " + std::to_string(overlap->first.segment) + " and " +
+                    std::to_string(overlap->second.segment) + " overlap where they are " + where + " (" +
+                    hex(static_cast<std::uint32_t>(overlap->first.start)) + "-" +
+                    hex(static_cast<std::uint32_t>(overlap->first.end - 1)) + " and " +
+                    hex(static_cast<std::uint32_t>(overlap->second.start)) + "-" +
+                    hex(static_cast<std::uint32_t>(overlap->second.end - 1)) + ")";
+            return std::nullopt;
+        }
+    }
 
-    size_t names_index = 0;
-    if (elf_getshdrstrndx(file.elf, &names_index) != 0) {
-        error = path + ": no section name table";
+    // The section table: where the header says it is, whole, with entries of the size ELF32
+    // gives them. (libelf takes a table past the end of the file for none at all.)
+    if (header.e_shoff != 0 && header.e_shnum != 0 &&
+        (header.e_shoff > file_size || header.e_shnum > (file_size - header.e_shoff) / sizeof(Elf32_Shdr))) {
+        error = path + ": the section table (" + std::to_string(header.e_shnum) + " entries at offset " +
+                std::to_string(header.e_shoff) + ") runs past the end of the file (" + std::to_string(file_size) +
+                " bytes): the file is truncated or damaged";
         return std::nullopt;
     }
-    Elf_Scn* section = nullptr;
-    while ((section = elf_nextscn(file.elf, section)) != nullptr) {
+    size_t section_count = 0;
+    if (elf_getshdrnum(elf, &section_count) != 0) {
+        error = path + ": the section table is damaged (" + libelf_reason() + ")";
+        return std::nullopt;
+    }
+    if (section_count == 0) {
+        error = path + " has no section table, so no symbols (a stripped image?)";
+        return std::nullopt;
+    }
+    if (header.e_shentsize != sizeof(Elf32_Shdr)) {
+        error = path + ": the section table is damaged: its entries are " + std::to_string(header.e_shentsize) +
+                " bytes, not " + std::to_string(sizeof(Elf32_Shdr));
+        return std::nullopt;
+    }
+    if (header.e_shoff > file_size || section_count > (file_size - header.e_shoff) / sizeof(Elf32_Shdr)) {
+        error = path + ": the section table (" + std::to_string(section_count) + " entries at offset " +
+                std::to_string(header.e_shoff) + ") runs past the end of the file (" + std::to_string(file_size) +
+                " bytes): the file is truncated or damaged";
+        return std::nullopt;
+    }
+    size_t names_index = 0;
+    if (elf_getshdrstrndx(elf, &names_index) != 0 || names_index == SHN_UNDEF || names_index >= section_count) {
+        error = path + ": the section table is damaged: it names no section name table";
+        return std::nullopt;
+    }
+    const auto section_header = [&](size_t index, GElf_Shdr& sh) {
+        Elf_Scn* scn = elf_getscn(elf, index);
+        if (scn && gelf_getshdr(scn, &sh)) return scn;
+        error = path + ": the section table is damaged: section " + std::to_string(index) + " is unreadable (" +
+                libelf_reason() + ")";
+        return static_cast<Elf_Scn*>(nullptr);
+    };
+    GElf_Shdr names_header;
+    if (!section_header(names_index, names_header)) return std::nullopt;
+    if (names_header.sh_type != SHT_STRTAB) {
+        error = path + ": the section table is damaged: its section name table (section " +
+                std::to_string(names_index) + ") is no string table";
+        return std::nullopt;
+    }
+    for (size_t index = 1; index < section_count; ++index) {
         GElf_Shdr sh;
-        if (!gelf_getshdr(section, &sh)) continue;
+        Elf_Scn* section = section_header(index, sh);
+        if (!section) return std::nullopt;
         if (sh.sh_type == SHT_NULL) continue;
-        const char* section_name = elf_strptr(file.elf, names_index, sh.sh_name);
+        const char* section_name = elf_strptr(elf, names_index, sh.sh_name);
+        if (!section_name) {
+            error = path + ": the section table is damaged: the name of section " + std::to_string(index) +
+                    " lies outside the section name table";
+            return std::nullopt;
+        }
         Section s;
-        s.name = section_name ? section_name : "";
+        s.name = section_name;
         s.address = static_cast<std::uint32_t>(sh.sh_addr);
         s.load_address = s.address;
         s.size = static_cast<std::uint32_t>(sh.sh_size);
@@ -169,29 +272,55 @@ std::optional<ElfImage> ElfImage::load(const std::string& path, std::string& err
         }
         image.sections_.push_back(std::move(s));
         if (sh.sh_type != SHT_SYMTAB) continue;
+
+        // The symbol table: entries of ELF32's size, names in the string table it links to.
+        const std::string table = path + ": the symbol table " + section_name;
+        if (sh.sh_entsize != sizeof(Elf32_Sym)) {
+            error = table + " is damaged: its entries are " + std::to_string(sh.sh_entsize) + " bytes, not " +
+                    std::to_string(sizeof(Elf32_Sym));
+            return std::nullopt;
+        }
+        GElf_Shdr strings;
+        if (sh.sh_link == SHN_UNDEF || sh.sh_link >= section_count || !section_header(sh.sh_link, strings) ||
+            strings.sh_type != SHT_STRTAB) {
+            error = table + " is damaged: its names are in section " + std::to_string(sh.sh_link) +
+                    ", which is no string table";
+            return std::nullopt;
+        }
         Elf_Data* data = elf_getdata(section, nullptr);
-        if (!data || sh.sh_entsize == 0) continue;
+        if (!data) {
+            error = table + " is unreadable (" + libelf_reason() + ")";
+            return std::nullopt;
+        }
         const size_t count = sh.sh_size / sh.sh_entsize;
         for (size_t i = 0; i < count; ++i) {
             GElf_Sym sym;
-            if (!gelf_getsym(data, static_cast<int>(i), &sym)) continue;
+            if (!gelf_getsym(data, static_cast<int>(i), &sym)) {
+                error = table + " is damaged: symbol " + std::to_string(i) + " is unreadable";
+                return std::nullopt;
+            }
             const int type = GELF_ST_TYPE(sym.st_info);
             if (type != STT_FUNC && type != STT_OBJECT && type != STT_NOTYPE) continue;
-            const char* name = elf_strptr(file.elf, sh.sh_link, sym.st_name);
-            if (name && name[0] == '$' && (name[1] == 'a' || name[1] == 't' || name[1] == 'd') &&
+            const char* name = elf_strptr(elf, sh.sh_link, sym.st_name);
+            if (!name) {
+                error = table + " is damaged: the name of symbol " + std::to_string(i) +
+                        " lies outside its string table";
+                return std::nullopt;
+            }
+            if (name[0] == '$' && (name[1] == 'a' || name[1] == 't' || name[1] == 'd') &&
                 (name[2] == '\0' || name[2] == '.') && sym.st_shndx != SHN_UNDEF) {
                 image.mapping_symbols_.push_back({static_cast<std::uint32_t>(sym.st_value), name[1]});
                 continue;
             }
             // Skip unnamed entries and the ARM mapping symbols ($a, $t, $d).
-            if (!name || !*name || name[0] == '$') continue;
+            if (!*name || name[0] == '$') continue;
             if (sym.st_shndx == SHN_UNDEF) continue;
-            Symbol s;
-            s.name = name;
-            s.function = type == STT_FUNC;
-            s.address = static_cast<std::uint32_t>(sym.st_value) & (s.function ? ~1u : ~0u);
-            s.size = static_cast<std::uint32_t>(sym.st_size);
-            image.symbols_.push_back(std::move(s));
+            Symbol symbol;
+            symbol.name = name;
+            symbol.function = type == STT_FUNC;
+            symbol.address = static_cast<std::uint32_t>(sym.st_value) & (symbol.function ? ~1u : ~0u);
+            symbol.size = static_cast<std::uint32_t>(sym.st_size);
+            image.symbols_.push_back(std::move(symbol));
         }
     }
     std::stable_sort(image.symbols_.begin(), image.symbols_.end(),

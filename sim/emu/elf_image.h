@@ -1,15 +1,20 @@
 // A firmware image read from its ELF file: the bytes to load and the symbol table.
 //
 // Only a linked 32-bit little-endian ARM executable is taken, with program headers that
-// say what to load; each loadable segment must lie in the file and, at both its load and
-// its run address, inside the 32-bit address space. Whether the segments fit a board's
-// memories is the emulator's check (it knows the board).
+// say what to load; each loadable segment must hold bytes, lie in the file and, at both its
+// load and its run address, inside the 32-bit address space, and no two may overlap at
+// either. The section table and the symbol table must be whole: a damaged or truncated one
+// is refused as such (never read as an image without symbols). Whether the segments fit a
+// board's memories is the emulator's check (it knows the board).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct Elf;  // libelf's handle
 
 namespace sim::emu {
 
@@ -59,6 +64,8 @@ public:
 
     // Reads `path`; on failure returns nullopt and says why in `error`, naming the file.
     static std::optional<ElfImage> load(const std::string& path, std::string& error);
+    // The same for an image already in memory; messages call it `name`.
+    static std::optional<ElfImage> from_bytes(std::string_view bytes, const std::string& name, std::string& error);
 
     const std::string& path() const { return path_; }
     const std::vector<Segment>& segments() const { return segments_; }
@@ -76,6 +83,8 @@ public:
     std::string describe(std::uint32_t address) const;
 
 private:
+    static std::optional<ElfImage> parse(Elf* elf, const std::string& path, std::string& error);
+
     std::string path_;
     std::vector<Segment> segments_;
     std::vector<Symbol> symbols_;        // sorted by address

@@ -91,6 +91,7 @@ void VcdTrace::record(const panel::BusPins& pins, std::uint16_t panel_mask, std:
     if (!written_) {
         write_changes(levels, time, true);
         written_ = true;
+        recorded_ = true;
     } else if (signals_.data_glitches || (changed & ~kDataMask)) {
         // A control edge: the data lines first as they stood before it, then the edge.
         write_pending_data();
@@ -112,6 +113,11 @@ void VcdTrace::write_time(std::uint64_t time) {
 }
 
 bool VcdTrace::finish(std::uint64_t cycle, std::string& error) {
+    if (!recorded_) {
+        error = out_.path() + ": the run never entered the trace window, so nothing was recorded (no file written)";
+        out_.discard();
+        return false;
+    }
     if (written_) {
         write_pending_data();
         write_time(nanoseconds(cycle));

@@ -36,8 +36,12 @@ public:
     // entering the window dumps every signal's level.
     void record(const panel::BusPins& pins, std::uint16_t panel_mask, std::uint16_t panel_value, std::uint64_t cycle,
                 bool in_window);
-    // Ends the file at `cycle` and closes it; false with a message if any write failed.
+    // Ends the file at `cycle` and closes it; false with a message if any write failed, or
+    // if nothing was ever inside the window: then no file is left, since an empty trace
+    // would read as a bus that stayed idle.
     bool finish(std::uint64_t cycle, std::string& error);
+    // Whether any stretch of the run has been inside the window.
+    bool recorded() const { return recorded_; }
 
 private:
     std::uint64_t nanoseconds(std::uint64_t cycle) const;
@@ -56,6 +60,7 @@ private:
     std::uint64_t pending_time_ = 0;
     std::uint64_t last_time_ = 0;
     bool any_time_ = false;
+    bool recorded_ = false;
     std::string line_;
 };
 

@@ -29,11 +29,13 @@ public:
     void write(std::string_view bytes);
     // Flushes and closes; false with `error` set if anything since open() failed.
     bool close(std::string& error);
+    // Closes without keeping anything: a regular file is removed (a file that turned out to
+    // hold nothing of use is not left behind).
+    void discard();
     const std::string& path() const { return path_; }
 
 private:
     void flush();
-    void discard();
 
     int fd_ = -1;
     bool regular_ = false;  // only a regular file is removed on failure (never /dev/full)

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <ctime>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "sim/output/output_file.h"
 
@@ -77,6 +79,41 @@ bool make_folder(const std::string& dir, std::string& error) {
     if (ec) {
         error = "cannot create " + dir + ": " + ec.message();
         return false;
+    }
+    return true;
+}
+
+namespace {
+// scene-NN.png as write_scenes names it: two digits or more.
+bool is_scene_picture(const std::string& name) {
+    constexpr std::string_view prefix = "scene-", suffix = ".png";
+    if (name.size() < prefix.size() + 2 + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+}  // namespace
+
+bool clear_scene_files(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return true;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec)) continue;
+        if (is_scene_picture(name) || name == "scenes.json" || name == "showcase.gif") stale.push_back(entry.path());
+    }
+    if (ec) {
+        error = "cannot read " + dir + ": " + ec.message();
+        return false;
+    }
+    for (const std::filesystem::path& path : stale) {
+        if (!std::filesystem::remove(path, ec) && ec) {
+            error = "cannot remove " + path.string() + " of an earlier run: " + ec.message();
+            return false;
+        }
     }
     return true;
 }

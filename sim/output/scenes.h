@@ -69,6 +69,12 @@ private:
 // Creates `dir` and its parents if missing; false with "cannot create DIR: <reason>".
 bool make_folder(const std::string& dir, std::string& error);
 
+// Removes from `dir` what an earlier run wrote there: scene-NN.png, scenes.json and
+// showcase.gif, and nothing else, so a new run's scenes.json never lists fewer scenes than
+// the folder holds pictures of. A missing folder has nothing to clear. False with a message
+// if a file could not be removed.
+bool clear_scene_files(const std::string& dir, std::string& error);
+
 // Writes scene-NN.png for every scene into `dir` (created if missing) and scenes.json with
 // the names and statistics; returns false with a message on failure.
 bool write_scenes(const std::string& dir, const RunInfo& run, const std::vector<Scene>& scenes, std::string& error);

@@ -2,8 +2,10 @@
 // why: small hand-made images, each wrong in one way.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -127,6 +129,119 @@ TEST(StrictLoader, RefusesWhatIsNoLinkedArmImageNamingTheFileAndTheReason) {
     ASSERT_TRUE(load(tiny_image(Program::hang), "tiny", error)) << error << " (the unspoilt image loads)";
 }
 
+// The bytes of a sound image, spoilt in one place after it is written, as a disk or a cut-off
+// copy would spoil it. Offsets come from the file's own headers.
+struct RawElf {
+    std::vector<std::uint8_t> bytes;
+    Elf32_Ehdr header() const {
+        Elf32_Ehdr h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        return h;
+    }
+    void set_header(const Elf32_Ehdr& h) { std::memcpy(bytes.data(), &h, sizeof h); }
+    Elf32_Shdr section(std::size_t i) const {
+        Elf32_Shdr sh;
+        std::memcpy(&sh, bytes.data() + header().e_shoff + i * sizeof sh, sizeof sh);
+        return sh;
+    }
+    void set_section(std::size_t i, const Elf32_Shdr& sh) {
+        std::memcpy(bytes.data() + header().e_shoff + i * sizeof sh, &sh, sizeof sh);
+    }
+    // The builder's sections: 1 .symtab, 2 .strtab, 3 .shstrtab.
+    static constexpr std::size_t kSymtab = 1, kStrtab = 2, kNames = 3;
+};
+
+RawElf raw_of(const ElfBuilder& builder, const std::string& path) {
+    EXPECT_TRUE(builder.write(path));
+    std::ifstream in(path, std::ios::binary);
+    return {std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+TEST(StrictLoader, RefusesADamagedSectionOrSymbolTableSayingWhatIsDamaged) {
+    struct Case {
+        const char* name;
+        void (*spoil)(RawElf&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated", [](RawElf& e) { e.bytes.resize(e.bytes.size() - 20); },
+         "the section table (4 entries at offset"},
+        {"section-entry-size", [](RawElf& e) { auto h = e.header(); h.e_shentsize = 32; e.set_header(h); },
+         "the section table is damaged: its entries are 32 bytes, not 40"},
+        {"section-table-offset", [](RawElf& e) { auto h = e.header(); h.e_shoff = 0x7FFFFFF0u; e.set_header(h); },
+         "runs past the end of the file"},
+        {"no-name-table", [](RawElf& e) { auto h = e.header(); h.e_shstrndx = 9; e.set_header(h); },
+         "it names no section name table"},
+        {"name-table-of-symbols", [](RawElf& e) { auto h = e.header(); h.e_shstrndx = RawElf::kSymtab; e.set_header(h); },
+         "section name table (section 1) is no string table"},
+        {"section-name-outside", [](RawElf& e) { auto sh = e.section(RawElf::kStrtab); sh.sh_name = 5000; e.set_section(RawElf::kStrtab, sh); },
+         "the name of section 2 lies outside the section name table"},
+        {"symbol-entry-size", [](RawElf& e) { auto sh = e.section(RawElf::kSymtab); sh.sh_entsize = 0; e.set_section(RawElf::kSymtab, sh); },
+         "the symbol table .symtab is damaged: its entries are 0 bytes, not 16"},
+        {"symbol-names-nowhere", [](RawElf& e) { auto sh = e.section(RawElf::kSymtab); sh.sh_link = 0; e.set_section(RawElf::kSymtab, sh); },
+         "its names are in section 0, which is no string table"},
+        {"symbol-name-outside", [](RawElf& e) {
+             // The first real symbol's name, past the end of .strtab.
+             const Elf32_Shdr symtab = e.section(RawElf::kSymtab);
+             Elf32_Sym sym;
+             std::memcpy(&sym, e.bytes.data() + symtab.sh_offset + sizeof sym, sizeof sym);
+             sym.st_name = 100000;
+             std::memcpy(e.bytes.data() + symtab.sh_offset + sizeof sym, &sym, sizeof sym);
+         },
+         "the name of symbol 1 lies outside its string table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch(std::string("damaged-") + c.name);
+        RawElf elf = raw_of(tiny_image(Program::hang), path);
+        c.spoil(elf);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(elf.bytes.data()), static_cast<std::streamsize>(elf.bytes.size()));
+        std::string error;
+        EXPECT_FALSE(ElfImage::load(path, error));
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        // The same bytes from memory say the same.
+        std::string from_memory;
+        EXPECT_FALSE(ElfImage::from_bytes({reinterpret_cast<const char*>(elf.bytes.data()), elf.bytes.size()}, path,
+                                          from_memory));
+        EXPECT_EQ(from_memory, error);
+    }
+}
+
+TEST(StrictLoader, RefusesEmptyOrOverlappingLoadSegments) {
+    struct Case {
+        const char* name;
+        std::vector<ElfBuilder::Segment> extra;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {{kRam, {}, 0}}, "segment 1 at 0x" },
+        {"over-the-code", {{kFlash + 0x40, {1, 2, 3, 4}}}, "segments 0 and 1 overlap where they are loaded"},
+        {"same-run-address", {{kFlash + 0x200, {1, 2, 3, 4}, 0, kRam}, {kFlash + 0x300, {5, 6, 7, 8}, 0, kRam + 2}},
+         "segments 1 and 2 overlap where they are run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElfBuilder b = tiny_image(Program::hang);
+        b.segments.insert(b.segments.end(), c.extra.begin(), c.extra.end());
+        std::string error;
+        EXPECT_FALSE(load(b, c.name, error));
+        EXPECT_EQ(error.rfind(scratch(c.name) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    ElfBuilder empty = tiny_image(Program::hang);
+    empty.segments.push_back({kRam, {}, 0});
+    load(empty, "empty", error);
+    EXPECT_NE(error.find(" is empty: a loadable segment with no bytes to load"), std::string::npos) << error;
+    // Side by side, touching but not sharing a byte, they load.
+    ElfBuilder adjacent = tiny_image(Program::hang);
+    const std::uint32_t end = kFlash + static_cast<std::uint32_t>(adjacent.segments.front().bytes.size());
+    adjacent.segments.push_back({end, {1, 2, 3, 4}});
+    EXPECT_TRUE(load(adjacent, "adjacent", error)) << error;
+}
+
 TEST(StrictLoader, RefusesSegmentsOutsideTheBoardsMemoriesOrLargerThanThem) {
     struct Case {
         const char* name;
@@ -136,7 +251,7 @@ TEST(StrictLoader, RefusesSegmentsOutsideTheBoardsMemoriesOrLargerThanThem) {
     const Case cases[] = {
         {"outside", {0x30000000u, {1, 2, 3, 4}}, "the segment loaded at 0x30000000 lies outside the " +
                                                      std::string(sim::board_name(kBoard)) + "'s memories"},
-        {"larger-than-flash", {kFlash, {}, kFlashSize + 4}, "runs past the end of the flash"},
+        {"larger-than-flash", {kFlash + 0x200, {}, kFlashSize}, "runs past the end of the flash"},
         {"bss-larger-than-ram", {kRam + 0x100, {}, 0x100000u}, "runs past the end of the SRAM"},
         {"data-run-outside", {kFlash + 0x200, {1, 2, 3, 4}, 0, 0x30000000u}, "the segment run at 0x30000000 lies outside"},
     };

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzz corpora (tests/fuzz/corpus/<harness>/seed-*).
 
+The text, drawing and gdb_packet seeds are inputs as FuzzedDataProvider reads them (below);
+the elf seeds are small ARM images as the linker lays them out.
+
 The harnesses read their inputs through libFuzzer's FuzzedDataProvider: integers are taken
 from the end of the input, most significant byte first, and byte strings from the front. A
 seed is written here as the list of values the harness takes, in its order, and encoded so.
 """
 import os
+import struct
 import sys
 
 INT_MIN, INT_MAX = -(1 << 31), (1 << 31) - 1
@@ -41,6 +45,11 @@ class Seed:
 
     def text(self, data):
         self.front = data
+        return self
+
+    def remaining(self, data):
+        """What ConsumeRemainingBytes takes after the strings before it."""
+        self.front += data
         return self
 
     def bytes(self):
@@ -119,6 +128,16 @@ def text_seeds():
     yield unicode_path("unicode-bad-utf8", b"\xd8\xf0\x9f\x98 \xc3\xe2\x80\xad", size=2, italic=True, ef=4)
     yield unicode_path("unicode-wild-box", "\u0628\u0628 ab".encode(), box=(INT_MIN, INT_MAX, INT_MAX, -1))
     yield unicode_path("unicode-wild-size", b"abc", size=INT_MIN)
+    # Past the strobe budget, laid out only: a paragraph cut into pieces of 512 code points,
+    # embeddings nested past the bidirectional algorithm's depth of 125, a word wider than
+    # any line, and a right-to-left paragraph of many lines.
+    words = "\u0645\u062a\u0646 \u0641\u0627\u0631\u0633\u06cc abc "
+    yield unicode_path("unicode-paragraph-past-512", (words * 60).encode())
+    yield unicode_path("unicode-deep-embeddings",
+                       ("\u202b\u202a" * 70 + "\u0633\u0644\u0627\u0645 ab" + "\u202c" * 140 + "\u2067x\u2069").encode())
+    yield unicode_path("unicode-word-wider-than-lines", ("\u0628" * 300 + " " + "W" * 200).encode(), size=2)
+    yield unicode_path("unicode-long-utf16", words * 30 + "\n" + words * 30, as_utf16=True,
+                       box=(0, 0, 100, 1 << 30))
 
 
 def drawing_seeds():
@@ -162,9 +181,94 @@ def drawing_seeds():
     yield ops("no-panel", 8, call(1, i(0), i(0)), call(20, i(0), i(0)))
 
 
+class Raw:
+    """An input taken as it is."""
+    def __init__(self, data):
+        self.data = data
+
+    def bytes(self):
+        return self.data
+
+
+def arm_elf(segments, symbols, thumb=False, text_section=True):
+    """A linked 32-bit little-endian ARM executable: program headers for `segments` (load
+    address, bytes, memory size, run address), a .text section over the first segment, and
+    .symtab/.strtab holding `symbols` (name, value, size, is function), .shstrtab last."""
+    ehdr_size, phdr_size, shdr_size, sym_size = 52, 32, 40, 16
+    out = bytearray(ehdr_size + phdr_size * len(segments))
+    phdrs = []
+    for load, data, memsz, run in segments:
+        offset = len(out)
+        out += data
+        phdrs.append(struct.pack("<8I", 1, offset, run or load, load, len(data), memsz or len(data), 5, 4))
+    out[ehdr_size:ehdr_size + phdr_size * len(segments)] = b"".join(phdrs)
+    strtab = b"\0"
+    syms = [bytes(sym_size)]
+    for name, value, size, function in symbols:
+        syms.append(struct.pack("<IIIBBH", len(strtab), value | (1 if function and thumb else 0), size,
+                                0x10 | (2 if function else 1), 0, 0xFFF1))
+        strtab += name.encode() + b"\0"
+    names = b"\0.text\0.symtab\0.strtab\0.shstrtab\0"
+    symtab_at = len(out); out += b"".join(syms)
+    strtab_at = len(out); out += strtab
+    names_at = len(out); out += names
+    while len(out) % 4:
+        out += b"\0"
+    first = segments[0]
+    sections = [bytes(shdr_size)]
+    if text_section:
+        sections.append(struct.pack("<10I", 1, 1, 6, first[0], ehdr_size + phdr_size * len(segments), len(first[1]),
+                                    0, 0, 4, 0))
+    symtab_index = len(sections)
+    sections.append(struct.pack("<10I", 7, 2, 0, 0, symtab_at, len(syms) * sym_size, symtab_index + 1, 1, 4, sym_size))
+    sections.append(struct.pack("<10I", 15, 3, 0, 0, strtab_at, len(strtab), 0, 0, 1, 0))
+    sections.append(struct.pack("<10I", 23, 3, 0, 0, names_at, len(names), 0, 0, 1, 0))
+    shoff = len(out)
+    out += b"".join(sections)
+    ident = b"\x7fELF" + bytes([1, 1, 1]) + bytes(9)
+    out[0:ehdr_size] = ident + struct.pack("<HHIIIIIHHHHHH", 2, 40, 1, first[0], ehdr_size, shoff, 0x05000000,
+                                           ehdr_size, phdr_size, len(segments), shdr_size, len(sections),
+                                           len(sections) - 1)
+    return bytes(out)
+
+
+def elf_seeds():
+    arm_code = struct.pack("<4I", 0xEA00000E, 0xE2800001, 0xEAFFFFFD, 0xEAFFFFFE)
+    symbols = [("delay_ms", 0x00100020, 8, True), ("demo_idle", 0x00100030, 4, True),
+               ("showcase_pass", 0x00100038, 0, True), ("crystal", 0x00200000, 4, False),
+               ("$a", 0x00100000, 0, False), ("$d", 0x0010000C, 0, False)]
+    yield "sam7x-flash-data-bss", Raw(arm_elf(
+        [(0x00100000, arm_code, 0, 0), (0x00100010, b"\1\2\3\4", 0, 0x00200000), (0x00200004, b"", 0x40, 0)],
+        symbols))
+    thumb_code = struct.pack("<2I", 0x10008000, 0x00000101) + struct.pack("<4H", 0x3001, 0xE7FD, 0xE7FE, 0xBF00)
+    yield "lpc17xx-thumb", Raw(arm_elf(
+        [(0x00000000, thumb_code, 0, 0), (0x10000000, b"", 0x100, 0)],
+        [("tft32_idle", 0x00000008, 2, True), ("x", 0x10000000, 4, False), ("$t", 0x00000008, 0, False)],
+        thumb=True))
+    yield "no-text-section", Raw(arm_elf([(0x00100000, arm_code, 0, 0)], symbols[:2], text_section=False))
+
+
+def gdb_packet_seeds():
+    def stream(name, limit, cuts, data):
+        # read_stream: a true bool, the limit (1-64), the cut lengths, the stream.
+        return name, Seed().bool(True).integral(limit, 1, 64).string(cuts).remaining(data)
+
+    def frame(payload):
+        return b"$" + payload + b"#" + ("%02x" % (sum(payload) % 256)).encode()
+
+    yield stream("session", 64, b"\x03\x05\x01",
+                 b"+" + frame(b"qSupported:multiprocess+") + b"+" + frame(b"?") + b"\x03" + frame(b"m100000,4") + b"-")
+    yield stream("cut-off-and-bad", 16, b"\x02",
+                 b"$abc$" + frame(b"g") + b"$x#zz" + frame(b"M0,4:" + b"0" * 40) + frame(b"X0,3:}\x03}\x04*"))
+    yield stream("upper-case-checksum", 32, b"", b"$qC#B4+$vCont?#49")
+    # round_trips: a false bool, the payload, the rest.
+    yield "escapes-and-runs", Seed().bool(False).string(b"#$}*\x00\xff" + b"a" * 40).remaining(b"noise$+-\x03" * 3)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
-    for harness, seeds in (("text", text_seeds()), ("drawing", drawing_seeds())):
+    for harness, seeds in (("text", text_seeds()), ("drawing", drawing_seeds()), ("elf", elf_seeds()),
+                           ("gdb_packet", gdb_packet_seeds())):
         os.makedirs(os.path.join(root, harness), exist_ok=True)
         for name, seed in seeds:
             with open(os.path.join(root, harness, "seed-" + name), "wb") as out:

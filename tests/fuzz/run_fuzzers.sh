@@ -3,39 +3,45 @@
 # and what it found, closing with a table of each harness's figures: executions, executions a
 # second, coverage (edges and features, as libFuzzer counts them), corpus and longest input.
 #
-#   run_fuzzers.sh --build DIR [--seconds N] [--work DIR] [harness ...]
+#   run_fuzzers.sh --build DIR [--seconds N] [--work DIR] [--jobs N] [harness ...]
 #
-# DIR holds the harness programs (fuzz_text, fuzz_drawing, fuzz_panel); the default harnesses
-# are all three. Each starts from its committed corpus (tests/fuzz/corpus/<harness>, never
+# DIR holds the harness programs (fuzz_text, fuzz_drawing, fuzz_panel, fuzz_elf,
+# fuzz_gdb_packet); the default harnesses are all five. Each starts from its committed corpus (tests/fuzz/corpus/<harness>, never
 # written) plus what earlier runs in --work found, and writes any failing input to
-# --work/<harness>/. Exits non-zero if any harness found something or did not run.
+# --work/<harness>/. At most --jobs harnesses (default: all) run at a time, one process each.
+# Exits non-zero if any harness found something or did not run.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build=""
 seconds=300
 work=""
+jobs=0
 harnesses=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) harnesses+=("$1"); shift ;;
   esac
 done
 [ -n "$build" ] || { echo "run_fuzzers: --build DIR is required" >&2; exit 2; }
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(text drawing panel)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(text drawing panel elf gdb_packet)
 [ -n "$work" ] || work="$build/runs"
 
-# Longest input per harness: enough for a few operations or a long text, short enough that one
-# input stays quick. Inputs may grow to it from the start (-len_control=0): by default libFuzzer
+# Longest input per harness: enough for a few operations, a text of more than 512 code points
+# with embeddings nested past their limit, or a small image with its tables; short enough that
+# one input stays quick. Inputs may grow to it from the start (-len_control=0): by default libFuzzer
 # lets them grow a few bytes at a time, and after minutes they are still a tenth of it.
 max_len() {
   case "$1" in
-    text) echo 600 ;;
+    text) echo 4096 ;;
     drawing) echo 1024 ;;
+    elf) echo 2048 ;;
+    gdb_packet) echo 1024 ;;
     *) echo 4096 ;;
   esac
 }
@@ -49,7 +55,16 @@ dictionary() {
 }
 
 pids=()
+rcs=()
+waited=0  # the harnesses before this one have been waited for
+wait_next() {
+  local rc=0
+  wait "${pids[$waited]}" || rc=$?
+  rcs[$waited]=$rc
+  waited=$((waited + 1))
+}
 for h in "${harnesses[@]}"; do
+  if [ "$jobs" -gt 0 ] && [ $((${#pids[@]} - waited)) -ge "$jobs" ]; then wait_next; fi
   program="$build/fuzz_$h"
   [ -x "$program" ] || { echo "run_fuzzers: $program is missing (build the fuzz harnesses first)" >&2; exit 2; }
   mkdir -p "$work/$h/corpus"
@@ -61,12 +76,13 @@ for h in "${harnesses[@]}"; do
   pids+=($!)
 done
 
+while [ "$waited" -lt ${#pids[@]} ]; do wait_next; done
+
 status=0
 table=()
 for i in "${!harnesses[@]}"; do
   h="${harnesses[$i]}"
-  rc=0
-  wait "${pids[$i]}" || rc=$?
+  rc="${rcs[$i]}"
   log="$work/$h/log"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"

@@ -12,7 +12,11 @@
 // - the run makes no more bus strobes than its glyphs can cost;
 // - the Unicode path: the layout reports every character of the part it says it laid out
 //   exactly once, drawing says the same, nothing is read past the text, and the pen ends at
-//   the line start.
+//   the line start. A text longer than the strobe budget affords is laid out only, without
+//   the pin-level panel (the layout draws nothing), so that long paragraphs (cut into pieces
+//   of unicode::kMaxParagraph code points), deep embeddings and the breaking of long lines
+//   are fuzzed too; without a box of its own it gets one as wide as the screen and taller
+//   than any text, so the layout goes on to its end.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -235,7 +239,9 @@ void draw_unicode(FuzzedDataProvider& data) {
     std::vector<std::uint8_t> bytes = data.ConsumeRemainingBytes<std::uint8_t>();
     const bool drawable = options.size >= 1 && options.size <= unicode::kMaxTextSize;
     const std::uint64_t per_glyph = drawable ? 2 * strobes_per_glyph(options.size, effect) : 0;
-    if (per_glyph != 0) bytes.resize(std::min<std::size_t>(bytes.size(), kAffordableStrobes / per_glyph));
+    const bool layout_only = per_glyph != 0 && bytes.size() > kAffordableStrobes / per_glyph;
+    unicode::TextBox tall{0, 0, 320, INT_MAX / 2};
+    if (layout_only && options.box == nullptr) options.box = &tall;
 
     // The text in an allocation of exactly its length.
     const int units = static_cast<int>(as_utf16 ? bytes.size() / 2 : bytes.size());
@@ -254,21 +260,25 @@ void draw_unicode(FuzzedDataProvider& data) {
         offsets = character_offsets(utf8.get(), units, [](const char* t, int n) { return unicode::decode_utf8(t, n); });
     }
 
-    // The layout (UTF-8 directly, UTF-16 as the glyph text of its code points).
+    // The layout (UTF-8 directly, UTF-16 as the glyph text of its code points), which makes no
+    // strobe at all.
     Reported reported;
     int laid_out = 0;
     std::vector<unicode::GlyphChar> glyphs;
-    if (as_utf16) {
-        std::vector<char32_t> points;
-        for (int at : offsets) points.push_back(unicode::decode_utf16(utf16.get() + at, units - at).code_point);
-        glyphs.resize(points.size());
-        unicode::shape(points.data(), static_cast<int>(points.size()), glyphs.data());
-        laid_out = unicode::layout_glyph_text(glyphs.data(), static_cast<int>(glyphs.size()), options, &report, &reported);
-        for (int& at : reported.offsets) at = offsets[static_cast<std::size_t>(at)];
-        laid_out = laid_out < static_cast<int>(offsets.size()) ? offsets[static_cast<std::size_t>(laid_out)] : units;
-    } else {
-        laid_out = unicode::layout_utf8(utf8.get(), units, options, &report, &reported);
-    }
+    const auto lay_out_text = [&] {
+        if (as_utf16) {
+            std::vector<char32_t> points;
+            for (int at : offsets) points.push_back(unicode::decode_utf16(utf16.get() + at, units - at).code_point);
+            glyphs.resize(points.size());
+            unicode::shape(points.data(), static_cast<int>(points.size()), glyphs.data());
+            laid_out = unicode::layout_glyph_text(glyphs.data(), static_cast<int>(glyphs.size()), options, &report, &reported);
+            for (int& at : reported.offsets) at = offsets[static_cast<std::size_t>(at)];
+            laid_out = laid_out < static_cast<int>(offsets.size()) ? offsets[static_cast<std::size_t>(laid_out)] : units;
+        } else {
+            laid_out = unicode::layout_utf8(utf8.get(), units, options, &report, &reported);
+        }
+    };
+    fuzz::run_bounded(board, 0, 2 * kAffordableStrobes, kSampledStrobes, "unicode layout", lay_out_text);
     FUZZ_CHECK(laid_out >= 0 && laid_out <= units, "the layout says it laid out %d of %d units", laid_out, units);
     std::vector<int> expected;
     for (int at : offsets)
@@ -276,6 +286,7 @@ void draw_unicode(FuzzedDataProvider& data) {
     std::sort(reported.offsets.begin(), reported.offsets.end());
     FUZZ_CHECK(reported.offsets == expected, "the layout reported %zu characters for the %zu it laid out",
                reported.offsets.size(), expected.size());
+    if (layout_only) return;
 
     const int x_base_before = x_base;
     int drawn = 0;

@@ -121,6 +121,71 @@ TEST(EmuCommand, RefusesAnUnknownControllerOrBoard) {
     }
 }
 
+// A run's folder holds only that run's scene files: what an earlier run wrote there goes
+// (and nothing else does), even when the run stops before its first scene; an image that
+// is refused leaves no folder and touches none.
+TEST(EmuCommand, ARunClearsTheScenesOfAnEarlierRunAndARefusedImageLeavesNothing) {
+    if (const auto why = missing_prerequisite({"sam7x"})) GTEST_SKIP() << *why;
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / "sam7x";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> stale = {"scene-01.png", "scene-40.png", "scene-100.png", "scenes.json", "showcase.gif"};
+    const std::vector<std::string> kept = {"notes.txt", "scene-40-notes.png", "scene-ab.png", "my-scenes.json"};
+    for (const std::string& name : stale) std::ofstream(folder / name) << "an earlier run\n";
+    for (const std::string& name : kept) std::ofstream(folder / name) << "the user's own\n";
+
+    const RunResult cut = tft32({"emu", "--board", "sam7x", "--elf", image_of("sam7x"), "--out", dir.path().string(),
+                                 "--max-instructions", "1000"});
+    EXPECT_EQ(cut.exit_code, 1) << "stopped by the limit" << cut.describe();
+    const nlohmann::json json = nlohmann::json::parse(read_text(folder / "scenes.json"));
+    EXPECT_EQ(json.at("scenes").size(), 0u);
+    for (const std::string& name : stale) {
+        if (name != "scenes.json") {
+            EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+        }
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+
+    // Refused images: not there, no ELF file, or a folder.
+    const std::string not_an_image = (dir.path() / "notes.elf").string();
+    std::ofstream(not_an_image) << "not an image\n";
+    for (const std::string& elf : {(dir.path() / "missing.elf").string(), not_an_image, dir.path().string()}) {
+        SCOPED_TRACE(elf);
+        const std::filesystem::path fresh = dir.path() / "fresh";
+        const RunResult refused = tft32({"emu", "--board", "sam7x", "--elf", elf, "--out", fresh.string()});
+        EXPECT_EQ(refused.exit_code, 1) << refused.describe();
+        EXPECT_THAT(refused.err, HasSubstr(elf));
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+        const RunResult over_old = tft32({"emu", "--board", "sam7x", "--elf", elf, "--out", dir.path().string()});
+        EXPECT_EQ(over_old.exit_code, 1) << over_old.describe();
+        EXPECT_TRUE(std::filesystem::exists(folder / "scenes.json")) << "the earlier run's files stay";
+    }
+}
+
+// A whole run whose trace window lies past its end, into a standard output that takes
+// nothing: both fail it, each with its own message; the scenes are still written, and no
+// empty trace is left to be mistaken for an idle bus.
+TEST(EmuCommand, AnEmptyTraceWindowAndAFullStandardOutputFailTheRun) {
+    if (const auto why = missing_prerequisite({"sam7x"})) GTEST_SKIP() << *why;
+    TempDir dir;
+    const std::string trace = (dir.path() / "t.vcd").string();
+    const RunResult r = run(kTft32,
+                            {"emu", "--board", "sam7x", "--elf", image_of("sam7x"), "--out", dir.path().string(),
+                             "--speed", "0", "--trace", trace, "--trace-scenes", "99"},
+                            {}, std::chrono::seconds(600), {{}, "/dev/full"});
+    EXPECT_TRUE(r.exited) << r.describe();
+    EXPECT_EQ(r.exit_code, 1) << r.describe();
+    EXPECT_THAT(r.err, HasSubstr("tft32 emu: " + trace + ": the run never entered the trace window"));
+    EXPECT_THAT(r.err, HasSubstr("--trace-scenes 99 lies outside this run of " + std::to_string(scene_count("sam7x")) +
+                                 " scenes"));
+    EXPECT_THAT(r.err, HasSubstr("tft32 emu: cannot write standard output: No space left on device"));
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    const nlohmann::json json = nlohmann::json::parse(read_text(dir.path() / "sam7x" / "scenes.json"));
+    EXPECT_EQ(json.at("scenes").size(), static_cast<std::size_t>(scene_count("sam7x")));
+}
+
 // The drawing operations, measured or reported absent, in the bench's order.
 const std::vector<std::string> kBenchOperations = {
     "LCD_Clear",     "LCD_Fill",      "bitmap burst",        "bar graph",           "single pixel",

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -244,6 +248,32 @@ TEST(GdbSessionControl, InterruptStopsTheRunAndDetachLetsItFinish) {
     EXPECT_EQ(emu_status, 0);
     EXPECT_THAT(emu.output(), HasSubstr("12 scenes"));
     EXPECT_THAT(emu.output(), HasSubstr("gdb detached; reached the idle loop"));
+}
+
+// A connection that closes with the run neither detached nor killed fails the run: it did not
+// finish, and no one said it may stop.
+TEST(GdbSessionControl, ADroppedConnectionFailsTheRun) {
+    if (tft32({"--help"}).out.find("\n  emu ") == std::string::npos) GTEST_SKIP() << "tft32 is built without the emulator";
+    if (!std::filesystem::exists(image_of("sam7x"))) GTEST_SKIP() << "no image " << image_of("sam7x");
+    TempDir out;
+    Background emu({"emu", "--board", "sam7x", "--elf", image_of("sam7x"), "--gdb", "0", "--speed", "0", "--out",
+                    out.path().string()});
+    const auto listening = emu.wait_for(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"), std::chrono::seconds(60));
+    ASSERT_TRUE(listening) << emu.output();
+    {
+        const UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(std::stoi((*listening)[1])));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        // Why it stopped, then gone.
+        const std::string ask = "+$?#3f";
+        ASSERT_EQ(::write(client.get(), ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+    }
+    const int emu_status = emu.finish(std::chrono::seconds(120));
+    EXPECT_EQ(emu_status, 1) << emu.output();
+    EXPECT_THAT(emu.output(), HasSubstr("tft32 emu: the debugger's connection closed without a detach or a kill"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ struct RunResult {
     int signal = 0;
     bool timed_out = false;
     std::string out, err;
+    long peak_rss_kib = 0;  // the program's largest resident set (and its children's), from wait4
 
     // For assertion messages.
     std::string describe() const {
@@ -82,14 +84,25 @@ struct RunResult {
     }
 };
 
+// Where a run's standard input comes from and its standard output goes, when not the
+// defaults (no input; output read by the test).
+struct Redirect {
+    std::string input;   // a path opened for reading as standard input (a file, a folder, /dev/zero)
+    std::string output;  // a path opened for writing as standard output (/dev/full); `out` stays empty
+};
+
 // Runs `program` with `args` in `cwd` (empty: the test's own), reading both of its outputs
 // until it ends. A run over `limit` is killed, so a hang fails the test instead of the suite.
 inline RunResult run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = {},
-                     std::chrono::seconds limit = std::chrono::seconds(900)) {
+                     std::chrono::seconds limit = std::chrono::seconds(900), const Redirect& redirect = {}) {
     Pipe out = make_pipe(), err = make_pipe();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+    if (redirect.output.empty())
+        posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, redirect.output.c_str(), O_WRONLY, 0);
+    if (!redirect.input.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, redirect.input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
@@ -135,8 +148,10 @@ inline RunResult run(const std::string& program, const std::vector<std::string>&
         }
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peak_rss_kib = usage.ru_maxrss;
     result.exited = WIFEXITED(status);
     result.exit_code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -158,7 +158,7 @@ TEST_P(TextCommand, RefusesBadInputWithExitTwoAndWritesNothing) {
     const RefusedText cases[] = {
         {"a byte that never starts UTF-8", {"ab\xFF" "c"}, "byte offset 2"},
         {"a sequence cut short by the end", {"abc\xD8"}, "byte offset 3"},
-        {"a lead byte followed by ASCII", {"a\xC3(b"}, "byte offset 2"},
+        {"a lead byte followed by ASCII", {"a\xC3(b"}, "byte offset 1 (byte 0xC3): the sequence it starts is cut short"},
         {"an overlong form", {"x\xC0\x80"}, "byte offset 1"},
         {"an encoded surrogate", {"\xED\xA0\x80"}, "byte offset 0"},
         {"invalid UTF-8 in the second text", {"ok", "z\x80"}, "text 2"},

@@ -36,9 +36,10 @@ int run(const Options& options) {
         std::printf("%s: drawing the demo with the host build, %s\n", board, choice.name().c_str());
         std::fflush(stdout);
     }
-    // The folder first: a run of many seconds is not thrown away for want of it.
+    // The folder first: a run of many seconds is not thrown away for want of it. What an
+    // earlier run wrote there goes, so every scene file in it is this run's.
     std::string error;
-    if (!sim::output::make_folder(dir, error)) {
+    if (!sim::output::make_folder(dir, error) || !sim::output::clear_scene_files(dir, error)) {
         tft32::report("demo", error);
         return 1;
     }

@@ -4,18 +4,19 @@
 // warning of every character that path draws differently. --explain tells, for the Unicode
 // path, each character's joining form, bidirectional level and place in the visual order;
 // for the single-byte path every glyph the layout drew and where.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/tft32/common/bounded_input.h"
 #include "tools/tft32/common/command.h"
+#include "tools/tft32/common/warnings.h"
 #include "tools/tft32/common/controllers.h"
 #include "demo/demo.h"
 #include "board/host/host.h"
@@ -27,7 +28,13 @@
 namespace {
 
 constexpr const char* kName = "tft32 text";
+constexpr const char* kCommand = "text";
 constexpr int kUsageError = 2;
+constexpr int kFailure = 1;
+// The longest text taken, argument, file or standard input. A screen holds a few thousand
+// characters at most, so this leaves room for any text that can be drawn or explained, and
+// keeps the memory of a run bounded whatever it is given (/dev/zero, an endless pipe).
+constexpr std::size_t kMaxTextBytes = 64 * 1024;
 constexpr int kScreenWidth = 320, kScreenHeight = 240;
 constexpr std::uint32_t kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 constexpr int kCompareSplit = 124;  // --compare: the row where the Unicode path's half starts
@@ -56,6 +63,16 @@ struct Options {
 struct UsageError {
     std::string message;
 };
+// An input that could not be read, or a text that could not be drawn at all: exit 1.
+struct Failure {
+    std::string message;
+};
+
+// A text and what messages call it: "text 2" (an argument), "standard input", or the file's name.
+struct Text {
+    std::string bytes;
+    std::string name;
+};
 
 // "0x07FF" or "2047": an RGB565 colour.
 std::optional<std::uint16_t> parse_color(const std::string& text) {
@@ -75,15 +92,16 @@ std::optional<std::pair<int, int>> parse_point(const std::string& text) {
 }
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) to code points.
-std::vector<std::uint32_t> decode_utf8(const std::string& text, std::size_t text_number) {
+// A sequence cut short is reported at its lead byte, the first byte that is not a character.
+std::vector<std::uint32_t> decode_utf8(const std::string& text, const std::string& name) {
     std::vector<std::uint32_t> out;
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    auto invalid = [&](std::size_t at) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "text %zu: invalid UTF-8 at byte offset %zu (byte 0x%02X)", text_number, at,
-                      s[at]);
-        return UsageError{buf};
+    auto invalid = [&](std::size_t at, const char* why = nullptr) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, ": invalid UTF-8 at byte offset %zu (byte 0x%02X)%s%s", at, s[at],
+                      why ? ": " : "", why ? why : "");
+        return UsageError{name + buf};
     };
     for (std::size_t i = 0; i < n;) {
         const unsigned char lead = s[i];
@@ -101,7 +119,8 @@ std::vector<std::uint32_t> decode_utf8(const std::string& text, std::size_t text
             throw invalid(i);
         }
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) throw invalid(i + k < n ? i + k : i);
+            if (i + k >= n) throw invalid(i, "the text ends inside the sequence it starts");
+            if ((s[i + k] & 0xC0) != 0x80) throw invalid(i, "the sequence it starts is cut short");
             cp = cp << 6 | (s[i + k] & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw invalid(i);
@@ -114,17 +133,15 @@ std::vector<std::uint32_t> decode_utf8(const std::string& text, std::size_t text
 // The firmware breaks a line at CR and takes the byte after it (the LF of CR LF) with it.
 // A lone LF, as a user types a new line, becomes CR LF; a lone CR is kept, with a warning
 // that it swallows the next character.
-std::vector<std::uint32_t> firmware_line_breaks(const std::vector<std::uint32_t>& points, std::size_t text_number) {
+std::vector<std::uint32_t> firmware_line_breaks(const std::vector<std::uint32_t>& points, const std::string& name) {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const bool after_cr = i > 0 && points[i - 1] == kCarriageReturn;
         if (points[i] == kLineFeed && !after_cr) {
             out.push_back(kCarriageReturn);
         } else if (points[i] == kCarriageReturn && i + 1 < points.size() && points[i + 1] != kLineFeed) {
-            std::fprintf(stderr,
-                         "%s: warning: text %zu: CR without LF (character %zu): the firmware breaks the line and "
-                         "swallows the character after it\n",
-                         kName, text_number, i + 1);
+            tft32::warn(kCommand, name + ": CR without LF (character " + std::to_string(i + 1) +
+                                      "): the firmware breaks the line and swallows the character after it");
         }
         out.push_back(points[i]);
     }
@@ -132,33 +149,33 @@ std::vector<std::uint32_t> firmware_line_breaks(const std::vector<std::uint32_t>
 }
 
 // The firmware's input form: UTF-16 code units low byte first, then a zero unit.
-std::vector<unsigned char> to_utf16le(const std::string& text, std::size_t text_number) {
-    const std::vector<std::uint32_t> points = firmware_line_breaks(decode_utf8(text, text_number), text_number);
+std::vector<unsigned char> to_utf16le(const std::string& text, const std::string& name) {
+    const std::vector<std::uint32_t> points = firmware_line_breaks(decode_utf8(text, name), name);
     std::vector<unsigned char> out;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::uint32_t cp = points[i];
         if (cp > 0xFFFF) {
-            char buf[256];
+            char buf[192];
             std::snprintf(buf, sizeof buf,
-                          "text %zu: U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
+                          ": U+%04X (character %zu) lies outside the Basic Multilingual Plane; the firmware's "
                           "texts hold only 16-bit code units",
-                          text_number, static_cast<unsigned>(cp), i + 1);
-            throw UsageError{buf};
+                          static_cast<unsigned>(cp), i + 1);
+            throw UsageError{name + buf};
         }
         if ((cp & 0xFF) == 0 && cp != 0) {
-            std::fprintf(stderr, "%s: warning: text %zu: U+%04X (character %zu) has a zero low byte; the conversion "
-                                 "ends the text there\n",
-                         kName, text_number, static_cast<unsigned>(cp), i + 1);
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "U+%04X (character %zu) has a zero low byte; the conversion ends the text there",
+                          static_cast<unsigned>(cp), i + 1);
+            tft32::warn(kCommand, name + ": " + buf);
         }
         out.push_back(static_cast<unsigned char>(cp & 0xFF));
         out.push_back(static_cast<unsigned char>(cp >> 8));
     }
     if (points.size() > kMaxCodeUnits) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "text %zu is %zu code units long; the conversion buffer lcd_buf (%zu bytes) holds at most %zu",
-                      text_number, points.size(), sizeof lcd_buf, kMaxCodeUnits);
-        throw UsageError{buf};
+        char buf[160];
+        std::snprintf(buf, sizeof buf, " is %zu code units long; the conversion buffer lcd_buf (%zu bytes) holds at most %zu",
+                      points.size(), sizeof lcd_buf, kMaxCodeUnits);
+        throw UsageError{name + buf};
     }
     out.push_back(0);
     out.push_back(0);
@@ -193,6 +210,42 @@ struct TraceInstalled {
     TraceInstalled& operator=(const TraceInstalled&) = delete;
 };
 
+Text read_text(tft32::BoundedInput input, std::string name) {
+    switch (input.status) {
+        case tft32::BoundedInput::Status::read: break;
+        case tft32::BoundedInput::Status::too_long:
+            throw UsageError{name + " is longer than " + std::to_string(kMaxTextBytes) +
+                             " bytes, the most a text may hold"};
+        case tft32::BoundedInput::Status::failed: throw Failure{input.error};
+    }
+    return {std::move(input.bytes), std::move(name)};
+}
+
+// The texts: arguments ("-" reads standard input), then files.
+std::vector<Text> read_texts(const Options& options) {
+    std::vector<Text> texts;
+    for (const std::string& t : options.texts) {
+        const std::string name = "text " + std::to_string(texts.size() + 1);
+        if (t == "-") {
+            texts.push_back(read_text(tft32::read_bounded(STDIN_FILENO, "standard input", kMaxTextBytes),
+                                      "standard input"));
+        } else if (t.size() > kMaxTextBytes) {
+            throw UsageError{name + " is longer than " + std::to_string(kMaxTextBytes) + " bytes, the most a text may hold"};
+        } else {
+            texts.push_back({t, name});
+        }
+    }
+    for (const std::string& path : options.files) {
+        tft32::BoundedInput input = tft32::read_bounded_file(path, kMaxTextBytes);
+        // A file that is not there is a wrong argument; one that cannot be read, a failure.
+        if (input.status == tft32::BoundedInput::Status::failed && ::access(path.c_str(), F_OK) != 0)
+            throw UsageError{"-f: " + input.error};
+        texts.push_back(read_text(std::move(input), path));
+    }
+    if (texts.empty()) throw UsageError{"no text: give one as an argument, - for standard input, or -f FILE"};
+    return texts;
+}
+
 int run(const Options& options) {
     try {
         const sim::panel::ControllerChoice choice = tft32::controller_choice(options.controller);
@@ -214,28 +267,14 @@ int run(const Options& options) {
             if (pen->first < 0 || pen->first >= kScreenWidth || pen->second < 0 || pen->second >= kScreenHeight)
                 throw UsageError{"--at: " + options.at + " lies off the screen (X 0-319, Y 0-239)"};
         }
-        // The texts: arguments ("-" reads standard input), then files.
-        std::vector<std::string> texts;
-        for (const std::string& t : options.texts) {
-            if (t != "-") {
-                texts.push_back(t);
-                continue;
-            }
-            texts.emplace_back(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        }
-        for (const std::string& path : options.files) {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) throw UsageError{"-f: cannot read '" + path + "'"};
-            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (texts.empty()) throw UsageError{"no text: give one as an argument, - for standard input, or -f FILE"};
+        const std::vector<Text> texts = read_texts(options);
         // Every text is checked before anything is drawn.
         std::vector<std::vector<unsigned char>> utf16;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (const Text& t : texts) {
             if (options.single_byte || options.compare) {
-                utf16.push_back(to_utf16le(texts[i], i + 1));
+                utf16.push_back(to_utf16le(t.bytes, t.name));
             } else {
-                decode_utf8(texts[i], i + 1);
+                decode_utf8(t.bytes, t.name);
             }
         }
 
@@ -256,13 +295,25 @@ int run(const Options& options) {
         if (pen) tftlcd_goto_xy(pen->first, pen->second);
 
         const TraceInstalled trace(options.explain && options.single_byte);
+        // A text of which nothing fits below the pen fails the run: the picture would not show it.
         const auto draw_through_unicode_path = [&] {
-            for (std::size_t i = 0; i < texts.size(); ++i)
-                tft32::text::draw_unicode(texts[i], i + 1, options.size, options.explain);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::string& bytes = texts[i].bytes;
+                const int drawn = tft32::text::draw_unicode(bytes, i + 1, options.size, options.explain);
+                if (drawn == 0 && !bytes.empty()) {
+                    char where[96];
+                    std::snprintf(where, sizeof where, " (pen x_font %d, y_font %d, size %d)", x_font, y_font,
+                                  options.size);
+                    throw Failure{texts[i].name + ": nothing of it fits on the screen below the pen" + where};
+                }
+                if (drawn < static_cast<int>(bytes.size()))
+                    tft32::warn(kCommand, texts[i].name + ": only its first " + std::to_string(drawn) + " of " +
+                                              std::to_string(bytes.size()) + " bytes fit on the screen below the pen");
+            }
         };
         if (!options.single_byte && !options.compare) draw_through_unicode_path();
         for (std::size_t i = 0; i < utf16.size(); ++i) {
-            tft32::text::warn_single_byte_differences(decode_utf8(texts[i], i + 1), i + 1);
+            tft32::text::warn_single_byte_differences(decode_utf8(texts[i].bytes, texts[i].name), texts[i].name);
             unicode2ascii(reinterpret_cast<char*>(utf16[i].data()), lcd_buf);
             if (options.explain) {
                 std::printf("text %zu: single-byte text", i + 1);
@@ -279,6 +330,7 @@ int run(const Options& options) {
         }
         if (options.explain) std::printf("pen after: x_font %d, y_font %d\n", x_font, y_font);
 
+        tft32::finish_warnings(kCommand);
         std::string error;
         const sim::output::Image picture = sim::output::scaled(sim::output::screen_image(machine.panel()), options.scale);
         if (!sim::output::write_png(options.path, picture, error)) {
@@ -287,8 +339,13 @@ int run(const Options& options) {
         }
         return 0;
     } catch (const UsageError& e) {
+        tft32::finish_warnings(kCommand);
         std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
         return kUsageError;
+    } catch (const Failure& e) {
+        tft32::finish_warnings(kCommand);
+        std::fprintf(stderr, "%s: %s\n", kName, e.message.c_str());
+        return kFailure;
     }
 }
 
@@ -297,9 +354,10 @@ tft32::RegisterCommand registration{
      [](CLI::App& sub) {
          auto o = std::make_shared<Options>();
          sub.add_option("texts", o->texts,
-                        "texts in UTF-8, drawn one after another from the pen (- reads standard input); for the "
-                        "single-byte path a new line (LF) becomes the firmware's line break CR LF");
-         sub.add_option("-f,--file", o->files, "draw the UTF-8 text of FILE too (after the texts given)");
+                        "texts in UTF-8 of at most 64 KiB each, drawn one after another from the pen (- reads "
+                        "standard input); for the single-byte path a new line (LF) becomes the firmware's line break "
+                        "CR LF");
+         sub.add_option("-f,--file", o->files, "draw the UTF-8 text of FILE too (after the texts given; at most 64 KiB)");
          sub.add_flag("--compare", o->compare,
                       "draw through both paths: the single-byte one from the pen, the Unicode one from row 124 "
                       "below a grey line");

@@ -5,12 +5,12 @@
 #include <map>
 
 #include "lcd.h"
+#include "tools/tft32/common/warnings.h"
 #include "unicode/text.h"
 
 namespace tft32::text {
 namespace {
 
-constexpr const char* kName = "tft32 text";
 
 const char* form_name(unicode::Form form) {
     switch (form) {
@@ -107,22 +107,20 @@ bool has_strong_right_to_left(const std::vector<std::uint32_t>& points) {
 
 }  // namespace
 
-void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained) {
+int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained) {
     unicode::TextOptions options;
     options.size = size;
     if (explained) explain(text, text_number, options);
-    const int drawn = unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
-    if (drawn < static_cast<int>(text.size()))
-        std::fprintf(stderr, "%s: warning: text %zu: only its first %d of %zu bytes fit on the screen below the pen\n",
-                     kName, text_number, drawn, text.size());
+    return unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
 }
 
-int warn_single_byte_differences(const std::vector<std::uint32_t>& points, std::size_t text_number) {
+int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const std::string& text_name) {
     int warnings = 0;
     const bool right_to_left = has_strong_right_to_left(points);
     auto warn = [&](std::size_t i, const char* what) {
-        std::fprintf(stderr, "%s: warning: text %zu, character %zu (U+%04X): %s\n", kName, text_number, i + 1,
-                     static_cast<unsigned>(points[i]), what);
+        char where[64];
+        std::snprintf(where, sizeof where, ", character %zu (U+%04X): ", i + 1, static_cast<unsigned>(points[i]));
+        tft32::warn("text", text_name + where + what);
         ++warnings;
     };
     char buf[160];

@@ -12,12 +12,12 @@ namespace tft32::text {
 // Draws UTF-8 `text` (valid: checked before) through the Unicode path at `size` from the pen
 // (the pen's line to the left edge, lines stacked down); with `explain`, prints every
 // character's joining form, bidirectional level, line and place in the visual order, then
-// each line's visual order.
-void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain);
+// each line's visual order. Returns how many of its bytes fit on the screen and were drawn.
+int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain);
 
-// Warns on stderr, per character of `points` (text number `text_number`), what the
-// single-byte path (unicode2ascii + tftlcd_putsf_mix) draws differently from what a reader
-// expects. Returns the number of warnings.
-int warn_single_byte_differences(const std::vector<std::uint32_t>& points, std::size_t text_number);
+// Warns (tft32::warn, so bounded) per character of `points` (of the text messages call
+// `text_name`), what the single-byte path (unicode2ascii + tftlcd_putsf_mix) draws
+// differently from what a reader expects. Returns the number of warnings.
+int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const std::string& text_name);
 
 }  // namespace tft32::text

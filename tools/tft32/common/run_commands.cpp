@@ -1,7 +1,10 @@
 #include "tools/tft32/common/run_commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 
 namespace tft32 {
@@ -35,6 +38,20 @@ std::string refusal(const CLI::ParseError& e, bool in_command) {
 
 }  // namespace
 
+int checked_standard_output(int status, const std::string& program) {
+    // The C stream first: std::cout writes through it, and flushing it once more would lose
+    // the reason of its failure.
+    errno = 0;
+    const bool c_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    const int reason = errno;
+    std::cout.flush();
+    const bool cpp_failed = !std::cout;
+    if (!cpp_failed && !c_failed) return status;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.c_str(),
+                 reason != 0 ? std::strerror(reason) : "part of it was lost");
+    return status != 0 ? status : 1;
+}
+
 int run_commands(CLI::App& app, int argc, char** argv) {
     if (app.get_name().empty() && argc > 0) app.name(std::filesystem::path(argv[0]).filename().string());
     // tft32's commands in the catalogue's order, then any others (fontgen's).
@@ -53,9 +70,9 @@ int run_commands(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return checked_standard_output(app.exit(e), app.get_name());
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return checked_standard_output(app.exit(e), app.get_name());
     } catch (const CLI::ParseError& e) {
         // Named after the deepest command the words chose: "tft32 emu bench: ...".
         std::string where = app.get_name();
@@ -70,7 +87,7 @@ int run_commands(CLI::App& app, int argc, char** argv) {
         return kUsageError;
     }
     for (auto& [sub, action] : actions)
-        if (sub->parsed()) return action();
+        if (sub->parsed()) return checked_standard_output(action(), app.get_name() + " " + sub->get_name());
     return kUsageError;
 }
 

@@ -192,7 +192,9 @@ sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int 
             return rest;
         }
         case sim::emu::gdb::Server::End::killed: return {sim::emu::Outcome::Kind::stopped, "gdb ended the run"};
-        case sim::emu::gdb::Server::End::disconnected: return {sim::emu::Outcome::Kind::stopped, "gdb disconnected"};
+        // The connection closed with the run neither detached nor ended: the run did not finish.
+        case sim::emu::gdb::Server::End::disconnected:
+            return {sim::emu::Outcome::Kind::fault, "the debugger's connection closed without a detach or a kill"};
         case sim::emu::gdb::Server::End::no_client: break;
     }
     return {sim::emu::Outcome::Kind::fault, "no debugger connected"};
@@ -225,10 +227,6 @@ int run_emu(const tft32::EmulatedDemo& o) {
 
     const std::string dir = o.out + "/" + o.board;
     std::string error;
-    if (!sim::output::make_folder(dir, error)) {
-        tft32::report(command, error);
-        return 1;
-    }
     std::printf("%s: running the firmware image on the emulator, %s\n", o.board.c_str(), choice.name().c_str());
     std::fflush(stdout);
     sim::Machine machine(board, choice);
@@ -260,6 +258,12 @@ int run_emu(const tft32::EmulatedDemo& o) {
             trace->record(pins, machine.panel().drive_mask(), machine.panel().drive_value(), cycle,
                           window.contains(cycle, machine.clock().hz()));
         });
+    }
+    // The image is taken: only now is the folder made, and what an earlier run left in it
+    // cleared, so a refused image leaves nothing behind and a run's files are all its own.
+    if (!sim::output::make_folder(dir, error) || !sim::output::clear_scene_files(dir, error)) {
+        tft32::report(command, error);
+        return 1;
     }
     // Each scene is named, counted and printed as soon as it is captured.
     const std::vector<std::string> names = board == sim::Board::sam7x
@@ -295,9 +299,14 @@ int run_emu(const tft32::EmulatedDemo& o) {
     });
 
     const sim::emu::Outcome outcome = o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port) : emulator->run_demo();
-    if (trace && !trace->finish(machine.clock().cycles(), error)) {
-        tft32::report(command, error);
-        return 1;
+    // A trace that failed fails the run, after the scenes are written.
+    std::string trace_error;
+    if (trace && !trace->finish(machine.clock().cycles(), trace_error) && !trace->recorded()) {
+        const std::string window_option = !o.trace_scenes.empty() ? "--trace-scenes " + o.trace_scenes
+                                          : "the window of --trace-from/--trace-to";
+        trace_error += "; " + window_option + " lies outside this run of " +
+                       std::to_string(recorder.scenes().size()) + " scenes and " +
+                       std::to_string(machine.clock().nanoseconds() / 1000000u) + " ms";
     }
 
     std::vector<sim::output::Scene>& scenes = recorder.scenes();
@@ -341,11 +350,9 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
     print_summary(*emulator, stdout);
-    if (!outcome.ok()) {
-        tft32::report(command, outcome.message);
-        return 1;
-    }
-    return 0;
+    if (!trace_error.empty()) tft32::report(command, trace_error);
+    if (!outcome.ok()) tft32::report(command, outcome.message);
+    return trace_error.empty() && outcome.ok() ? 0 : 1;
 }
 
 int run_bench(const Options& o) {

@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
     const std::string& first = words.args.front();
     if (first == "-h" || first == "--help") {
         usage();
-        return 0;
+        return tft32::checked_standard_output(0, "tft32");
     }
     if (first == "--version") {
         std::printf("tft32 %s (git %s)\n", TFT32_VERSION, TFT32_REVISION);
-        return 0;
+        return tft32::checked_standard_output(0, "tft32");
     }
     const tft32::CommandInfo* command = tft32::find_command(first);
     if (first.rfind('-', 0) == 0) return fail("unknown option '" + first + "' (tft32 --help lists the commands)");
