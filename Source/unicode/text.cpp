@@ -94,13 +94,30 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
     }
     work.offsets[count] = pos;
     next = pos;
+    return count;
+}
+
+// A character that can make the levels inside a word differ: the bidirectional marks and
+// the explicit embeddings, overrides and isolates with their terminators.
+bool is_directional_format(char32_t cp) {
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The paragraph's shaping, within its direction runs (the levels are resolved). Prepared
+// glyph text keeps the forms it was shaped with unless a directional formatting character
+// can have split one of its words.
+[[gnu::noinline]] void shape_paragraph(const Input& input, int count) {
     if (input.kind == Input::Kind::glyphs) {
         const GlyphChar* glyphs = static_cast<const GlyphChar*>(input.data);
-        for (int i = 0; i < count; ++i) work.shaped[i] = glyphs[work.offsets[i]];
-    } else {
-        shape(work.code_points, count, work.shaped);
+        bool split = false;
+        for (int i = 0; i < count; ++i) {
+            work.shaped[i] = glyphs[work.offsets[i]];
+            split = split || is_directional_format(work.code_points[i]);
+        }
+        if (!split) return;
     }
-    return count;
+    shape(work.code_points, count, work.shaped, work.levels);
 }
 
 bool advances(GlyphKind kind) { return kind == GlyphKind::glyph || kind == GlyphKind::ligature; }
@@ -251,6 +268,7 @@ void report(int i, int visual_index, int paragraph_level) {
         int next = at;
         const int count = read_paragraph(input, at, next);
         const int paragraph_level = bidi_resolve(work.code_points, count, options.direction, work.levels);
+        shape_paragraph(input, count);
         measure_advances(count);
         int start = 0;
         do {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,7 @@ struct Options {
     int scale = 2;
     std::string controller = "9325";
     bool explain = false;
+    unicode::Direction direction = unicode::Direction::automatic;  // --direction, the Unicode path's
 };
 
 struct UsageError {
@@ -258,7 +260,7 @@ int run(const Options& options) {
         const TraceInstalled trace(options.explain && options.single_byte);
         const auto draw_through_unicode_path = [&] {
             for (std::size_t i = 0; i < texts.size(); ++i)
-                tft32::text::draw_unicode(texts[i], i + 1, options.size, options.explain);
+                tft32::text::draw_unicode(texts[i], i + 1, options.size, options.explain, options.direction);
         };
         if (!options.single_byte && !options.compare) draw_through_unicode_path();
         for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -318,6 +320,14 @@ tft32::RegisterCommand registration{
                         "place the pen first, as tftlcd_goto_xy X,Y: X 0-319 counts leftwards from the right, Y 0-239");
          sub.add_option("--scale", o->scale, "pixels per screen pixel in the PNG")->capture_default_str()->check(CLI::Range(1, 8));
          tft32::add_controller_option(sub, o->controller, tft32::ControllerUse::drawing);
+         sub.add_option("--direction", o->direction,
+                        "paragraph direction of the Unicode path: rtl, ltr, or auto (from the first strong "
+                        "character)")
+             ->transform(CLI::CheckedTransformer(
+                 std::map<std::string, unicode::Direction>{{"auto", unicode::Direction::automatic},
+                                                           {"ltr", unicode::Direction::left_to_right},
+                                                           {"rtl", unicode::Direction::right_to_left}}))
+             ->default_str("auto");
          sub.add_flag("--explain", o->explain,
                       "print each character's joining form, bidi level and visual order (with --single-byte: "
                       "every glyph drawn, its index, source byte, form and pen)");

@@ -107,9 +107,11 @@ bool has_strong_right_to_left(const std::vector<std::uint32_t>& points) {
 
 }  // namespace
 
-void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained) {
+void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained,
+                  unicode::Direction direction) {
     unicode::TextOptions options;
     options.size = size;
+    options.direction = direction;
     if (explained) explain(text, text_number, options);
     const int drawn = unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
     if (drawn < static_cast<int>(text.size()))
