@@ -136,7 +136,8 @@ constexpr bool in_one_direction_run(const char32_t* text, const uint8_t* levels,
 // and lam-alef forms no ligature. This is GNU FriBidi's choice too.
 // Without levels every letter counts as right to left in one run: text prepared at build
 // time is shaped so, and the text path shapes it again with the levels when its paragraph
-// holds a directional formatting character (the only way a word's levels can differ).
+// holds a character that can split a word into runs (an embedding, override or isolate, or
+// a mark such as LRM that joining skips); without one, every word's levels are equal.
 constexpr void shape(const char32_t* text, int count, GlyphChar* out, const uint8_t* levels = nullptr) {
     bool previous_joins_next = false;  // the nearest non-transparent character before i
     int previous = -1;                 // and its index

@@ -97,23 +97,29 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
     return count;
 }
 
-// A character that can make the levels inside a word differ: the bidirectional marks and
-// the explicit embeddings, overrides and isolates with their terminators.
-bool is_directional_format(char32_t cp) {
-    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+// A character that can give the letters of a word different levels: the explicit
+// embeddings, overrides and isolates with their terminators, and any character that joining
+// skips but that keeps a level of its own (LRM, RLM, ALM).
+bool may_split_direction_runs(char32_t cp) {
+    const BidiClass c = bidi_class(cp);
+    switch (c) {
+        case BidiClass::LRE: case BidiClass::LRO: case BidiClass::RLE: case BidiClass::RLO: case BidiClass::PDF:
+        case BidiClass::LRI: case BidiClass::RLI: case BidiClass::FSI: case BidiClass::PDI: return true;
+        default: break;
+    }
+    return joining_type(cp) == JoiningType::transparent && c != BidiClass::NSM && c != BidiClass::BN;
 }
 
 // The paragraph's shaping, within its direction runs (the levels are resolved). Prepared
-// glyph text keeps the forms it was shaped with unless a directional formatting character
-// can have split one of its words.
+// glyph text keeps the forms it was shaped with (in one run) unless one of its characters
+// can have split a word into runs.
 [[gnu::noinline]] void shape_paragraph(const Input& input, int count) {
     if (input.kind == Input::Kind::glyphs) {
         const GlyphChar* glyphs = static_cast<const GlyphChar*>(input.data);
         bool split = false;
         for (int i = 0; i < count; ++i) {
             work.shaped[i] = glyphs[work.offsets[i]];
-            split = split || is_directional_format(work.code_points[i]);
+            split = split || may_split_direction_runs(work.code_points[i]);
         }
         if (!split) return;
     }
