@@ -31,7 +31,7 @@
 //   the box is not drawn, and drawing stops there.
 // - Memory: one static work area for a paragraph and the state of the call (about 10.7 KB of
 //   .bss, zero at load) and a few hundred bytes of stack: measured on the emulated boards, the
-//   paragraph example's whole run peaks at 360 bytes on the LPC17xx and 336 on the SAM7X, and
+//   paragraph example's whole run peaks at 348 bytes on the LPC17xx and 332 on the SAM7X, and
 //   the tour's at 376 and 368, within three quarters of the LPC17xx's default 512-byte main
 //   stack.
 #pragma once
