@@ -42,6 +42,18 @@ TEST(ImageCommand, WritesAHeaderThatCheckHoldsToItsPicture) {
     EXPECT_EQ(read_all(header), text) << "--check writes nothing";
 }
 
+// The file's name is recorded in a comment: a line break in it must not end the comment.
+TEST(ImageCommand, AFileNameCannotWriteCodeIntoTheHeader) {
+    TempDir dir;
+    const std::string tricky = dir.file("x\nint injected = 1;.png");
+    std::filesystem::copy_file(kFixtures + "/sample.png", tricky);
+    const RunResult r = tft32({"image", tricky, "--name", "logo", "-o", dir.file("logo.h")});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const std::string text = read_all(dir.file("logo.h"));
+    EXPECT_THAT(text, HasSubstr("from x?int injected = 1;.png (CRC-32"));
+    EXPECT_EQ(text.find("\nint injected"), std::string::npos);
+}
+
 TEST(ImageCommand, RefusesWhatNoCallCanDraw) {
     TempDir dir;
     {
