@@ -107,6 +107,8 @@ add_custom_command(OUTPUT ${TFT32_IMAGE_TOOL}
     COMMENT "Building the host tool tft32-image"
     VERBATIM)
 add_custom_target(tft32_image_tool DEPENDS ${TFT32_IMAGE_TOOL})
+# The picture converter for applications' PNGs: tft32_add_picture.
+include(${CMAKE_CURRENT_LIST_DIR}/picture.cmake)
 
 # Makes `target` (an executable linking tft32::<board>) a firmware image: <target>.elf with
 # its .map, and after linking the boot checksum (LPC17xx) into the ELF itself, the size

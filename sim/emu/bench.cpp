@@ -138,6 +138,16 @@ BenchReport run_bench(Board board, const std::vector<BenchImage>& images, panel:
              if (!s.scratch || !s.store(bitmap, pixels.data(), pixels.size())) return false;
              return m("LCD_Bitmap", {40, 40, kBitmapWidth, kBitmapHeight, bitmap});
          }},
+        // The image call of an application's own pictures (examples/picture has it), the same
+        // block upright in screen coordinates.
+        {"image burst", "tftlcd_draw_image",
+         [](Session& s, auto&, auto& m) {
+             std::vector<std::uint16_t> pixels(kBitmapWidth * kBitmapHeight);
+             for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint16_t>(i * 0x0841u);
+             const std::uint32_t image = s.scratch + 0x100;
+             if (!s.scratch || !s.store(image, pixels.data(), pixels.size())) return false;
+             return m("tftlcd_draw_image", {40, 40, kBitmapWidth, kBitmapHeight, image});
+         }},
         {"bar graph", "LCD_Bargraph", [](Session&, auto&, auto& m) { return m("LCD_Bargraph", {40, 100, 200, 24, 512}); }},
         {"single pixel", "tftlcd_write_pixel",
          [](Session&, auto&, auto& m) {

@@ -188,8 +188,9 @@ TEST(EmuCommand, AnEmptyTraceWindowAndAFullStandardOutputFailTheRun) {
 
 // The drawing operations, measured or reported absent, in the bench's order.
 const std::vector<std::string> kBenchOperations = {
-    "LCD_Clear",     "LCD_Fill",      "bitmap burst",        "bar graph",           "single pixel",
-    "line",          "filled circle", "Latin glyph, size 1", "Latin glyph, size 3", "Persian line",
+    "LCD_Clear",     "LCD_Fill",      "bitmap burst",        "image burst",         "bar graph",
+    "single pixel",  "line",          "filled circle",       "Latin glyph, size 1", "Latin glyph, size 3",
+    "Persian line",
 };
 
 // Every operation on both boards, in the table and in bench.json alike; none faster than
