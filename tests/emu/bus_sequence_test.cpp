@@ -1,11 +1,14 @@
-// The pin-level bus sequence of the real images, event for event, against the sequence
-// recorded from the images before the bus code was made fast: every change of the bus pins
-// (CS, RS, WR, RD, RST, the data lines and which of them the MCU drives) in its order, the
-// times left out. A faster bus may shorten the gaps between events; it may not add, drop or
-// reorder one.
+// The bus of the real images as a panel observes it, against the recordings made from the
+// images before the bus code was made fast: the levels of every line (CS, RS, WR, RD, RST,
+// the data lines and which of them the MCU drives) at each edge of a control line, in
+// order. Between two control edges the firmware may write the port as it likes (fewer
+// stores, a data word in one store instead of a set and a clear); what the lines show at an
+// edge, and the order of the edges, may not change. The timing of the edges is held to the
+// controller's minimum figures with a margin (emulated_checks.h).
 //
 // Recordings (tests/golden/bus/<board>-<name>.events.gz, five bytes an event, see pack() and
-// read_recording()):
+// read_recording()) hold every change of the bus pins of the runs below, times left out;
+// the projection to the control edges is made from them here:
 //   startup-title  the showcase from reset to the end of its title scene: bus set-up,
 //                  identification read, initialisation, the three-colour test, the title;
 //   tour           the tour image's first fifteen scenes on the ILI9325: fills, bitmaps, bar
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,9 +159,36 @@ std::optional<std::size_t> first_difference(const std::vector<std::uint64_t>& a,
     return first;
 }
 
-// The run against its recording: the first event that differs, with the events before it,
-// the scene it falls in, and the lengths.
-void expect_recorded_sequence(const Sequence& actual, const std::string& name) {
+// The control lines in an event (pack()): an event where one of them differs from the event
+// before it is a control edge.
+constexpr std::uint64_t kControlLines = std::uint64_t{0x1F} << 32;
+
+// What a panel can observe of a sequence of events: the levels of all lines at the start and
+// at every control edge, in order, with the index of the event each one came from.
+struct Projection {
+    std::vector<std::uint64_t> levels;
+    std::vector<std::size_t> event;
+};
+
+Projection project(const std::vector<std::uint64_t>& events) {
+    Projection p;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (i != 0 && ((events[i] ^ events[i - 1]) & kControlLines) == 0) continue;
+        p.levels.push_back(events[i]);
+        p.event.push_back(i);
+    }
+    return p;
+}
+
+// The first control edge at which two runs' projections differ; none if they are equal.
+std::optional<std::size_t> first_projected_difference(const std::vector<std::uint64_t>& recorded,
+                                                      const std::vector<std::uint64_t>& now) {
+    return first_difference(project(recorded).levels, project(now).levels);
+}
+
+// The run against its recording, control edge for control edge: the first edge that
+// differs, with the edges before it, the scene it falls in, and the counts.
+void expect_recorded_projection(const Sequence& actual, const std::string& name) {
     const std::string path = recording_path(name);
     if (std::getenv("TFT32_RECORD_BUS_SEQUENCE") != nullptr) {
         std::string error;
@@ -166,25 +197,30 @@ void expect_recorded_sequence(const Sequence& actual, const std::string& name) {
         return;
     }
     std::string error;
-    const std::optional<std::vector<std::uint64_t>> expected = read_recording(path, error);
-    ASSERT_TRUE(expected) << error;
-    const std::optional<std::size_t> difference = first_difference(*expected, actual.events);
+    const std::optional<std::vector<std::uint64_t>> recorded = read_recording(path, error);
+    ASSERT_TRUE(recorded) << error;
+    const Projection expected = project(*recorded);
+    const Projection now = project(actual.events);
+    const std::optional<std::size_t> difference = first_difference(expected.levels, now.levels);
     if (!difference) {
-        std::printf("%s: %zu bus events as recorded, %zu scene marks\n", name.c_str(), actual.events.size(),
+        std::printf("%s: %zu control edges as recorded (%zu bus events now, %zu recorded), %zu scene marks\n",
+                    name.c_str(), now.levels.size(), actual.events.size(), recorded->size(),
                     actual.scene_starts.size() - 1);
         return;
     }
     const std::size_t first = *difference;
     std::string context;
     for (std::size_t i = first >= 3 ? first - 3 : 0; i < first; ++i)
-        context += "\n  event " + std::to_string(i) + ": " + describe(actual.events[i]);
-    ADD_FAILURE() << name << ": the bus sequence differs from " << path << " first at event " << first
-                  << " (scene " << actual.scene_of(first) << "), after" << (context.empty() ? " nothing" : context)
+        context += "\n  edge " + std::to_string(i) + ": " + describe(now.levels[i]);
+    const std::size_t scene = first < now.event.size() ? actual.scene_of(now.event[first])
+                                                       : actual.scene_starts.size() - 1;
+    ADD_FAILURE() << name << ": the control edges differ from " << path << " first at edge " << first
+                  << " (scene " << scene << "), after" << (context.empty() ? " nothing" : context)
                   << "\n  recorded: "
-                  << (first < expected->size() ? describe((*expected)[first]) : std::string("the end"))
+                  << (first < expected.levels.size() ? describe(expected.levels[first]) : std::string("the end"))
                   << "\n  now:      "
-                  << (first < actual.events.size() ? describe(actual.events[first]) : std::string("the end"))
-                  << "\n  " << expected->size() << " events recorded, " << actual.events.size() << " now";
+                  << (first < now.levels.size() ? describe(now.levels[first]) : std::string("the end"))
+                  << "\n  " << expected.levels.size() << " edges recorded, " << now.levels.size() << " now";
 }
 
 sim::panel::ControllerChoice ili9325() {
@@ -225,7 +261,7 @@ constexpr RecordedRun kRecordedRuns[] = {
     {"tour", TFT32_TOUR_IMAGE, 15, nullptr},
 };
 
-TEST(BusSequence, EveryRecordedRunAsRecorded) {
+TEST(BusSequence, EveryRecordedRunShowsThePanelTheRecordedEdges) {
     for (const RecordedRun& run : kRecordedRuns) {
         SCOPED_TRACE(run.name);
         const sim::emu::ElfImage image = load(run.image);
@@ -235,7 +271,7 @@ TEST(BusSequence, EveryRecordedRunAsRecorded) {
         const sim::emu::Outcome outcome = run.stop_at ? emulator->run_to(run.stop_at) : emulator->run_demo();
         ASSERT_TRUE(outcome.ok()) << outcome.message;
         ASSERT_EQ(recorder.sequence().scene_starts.size(), run.scenes + 1) << "scene marks recorded";
-        expect_recorded_sequence(recorder.sequence(), run.name);
+        expect_recorded_projection(recorder.sequence(), run.name);
         emu_checks::expect_no_bus_timing_violations(*emulator);
     }
 }
@@ -257,6 +293,91 @@ TEST(BusSequence, TheComparisonFindsTheFirstChangedLostOrAddedEvent) {
         {{}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(first_difference(recorded, c.now), c.first);
+}
+
+// An event of pack()'s form with every data line driven and RST high.
+std::uint64_t level(bool cs, bool rs, bool wr, std::uint16_t data) {
+    sim::panel::BusPins pins;
+    pins.cs = cs;
+    pins.rs = rs;
+    pins.wr = wr;
+    pins.data = data;
+    pins.mcu_drive_mask = 0xFFFF;
+    return pack(pins);
+}
+
+// The projection sees what a panel sees at the edges and nothing of the port writes between
+// them: a register write (index 0x22, then 0x1200) as recorded, against the same write
+// made otherwise.
+TEST(BusSequence, TheProjectionSeesEveryEdgeAndNothingBetween) {
+    const std::vector<std::uint64_t> recorded = {
+        level(1, 1, 1, 0x0000), level(0, 1, 1, 0x0000),                          // CS low
+        level(0, 0, 1, 0x0000), level(0, 0, 1, 0x0022),                          // RS low, the index
+        level(0, 0, 0, 0x0022), level(0, 0, 1, 0x0022),                          // WR low, high
+        level(0, 1, 1, 0x0022), level(0, 1, 1, 0x1222), level(0, 1, 1, 0x1200),  // RS high, set, clear
+        level(0, 1, 0, 0x1200), level(0, 1, 1, 0x1200),                          // WR low, high
+        level(1, 1, 1, 0x1200),                                                   // CS high
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> now;
+        std::optional<std::size_t> first;  // the first control edge that differs
+    };
+    std::vector<std::uint64_t> one_store = recorded;
+    one_store.erase(one_store.begin() + 7);  // the data word in one store: no old | new between
+    std::vector<std::uint64_t> wrong_word = recorded;
+    wrong_word[10] ^= 0x0001;  // a wrong data word where WR rises
+    std::vector<std::uint64_t> late_word = recorded;
+    late_word[8] = level(0, 1, 0, 0x1222);  // WR falls before the word is whole ...
+    late_word[9] = level(0, 1, 0, 0x1200);  // ... and it completes while WR is low
+    std::vector<std::uint64_t> no_rs_edge = recorded;
+    for (std::size_t i = 6; i < no_rs_edge.size(); ++i) no_rs_edge[i] &= ~(std::uint64_t{1} << 33);
+    no_rs_edge.erase(no_rs_edge.begin() + 6);  // RS never rises: the word goes as an index
+    std::vector<std::uint64_t> extra_strobe = recorded;
+    extra_strobe.insert(extra_strobe.begin() + 11, {level(0, 1, 0, 0x1200), level(0, 1, 1, 0x1200)});
+    const Case cases[] = {
+        {"as recorded", recorded, std::nullopt},
+        {"the data word in one store", one_store, std::nullopt},
+        {"a wrong data word at the WR rising edge", wrong_word, 7},
+        {"the data word completed after WR fell", late_word, 6},
+        {"the RS edge lost", no_rs_edge, 5},
+        {"one strobe more", extra_strobe, 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_projected_difference(recorded, c.now), c.first) << c.what;
+}
+
+// The same on a real recording of this board: one data word wrong at one WR rising edge is
+// found at that edge, while a level that only stands between two edges is not seen.
+TEST(BusSequence, AWrongDataWordAtOneEdgeOfARecordingIsFound) {
+    std::string error;
+    const std::optional<std::vector<std::uint64_t>> recorded = read_recording(recording_path("tour"), error);
+    ASSERT_TRUE(recorded) << error;
+    const std::vector<std::uint64_t>& events = *recorded;
+    constexpr std::uint64_t kCs = std::uint64_t{1} << 32, kRs = std::uint64_t{1} << 33, kWr = std::uint64_t{1} << 34;
+    // A pixel: WR rising with CS low and RS high, from the middle of the run on.
+    std::size_t pixel = events.size() / 2;
+    while (pixel < events.size() &&
+           !((events[pixel] & kWr) && !(events[pixel - 1] & kWr) && !(events[pixel] & kCs) && (events[pixel] & kRs)))
+        ++pixel;
+    ASSERT_LT(pixel, events.size()) << "a pixel strobe in the second half of the recording";
+    std::vector<std::uint64_t> corrupted = events;
+    corrupted[pixel] ^= 0x0001;  // bit D0 of the word the controller takes
+    const Projection projected = project(events);
+    const auto edge = std::find(projected.event.begin(), projected.event.end(), pixel);
+    ASSERT_NE(edge, projected.event.end());
+    EXPECT_EQ(first_projected_difference(events, corrupted),
+              std::optional<std::size_t>(static_cast<std::size_t>(edge - projected.event.begin())));
+    EXPECT_EQ(first_projected_difference(events, events), std::nullopt);
+
+    // A level between edges (a data line changed again before the next edge) changed: unseen.
+    std::size_t between = 1;
+    while (between + 1 < events.size() && (((events[between] ^ events[between - 1]) & kControlLines) != 0 ||
+                                           ((events[between + 1] ^ events[between]) & kControlLines) != 0))
+        ++between;
+    ASSERT_LT(between + 1, events.size()) << "two data changes in a row";
+    std::vector<std::uint64_t> changed_between = events;
+    changed_between[between] ^= 0x8000;
+    EXPECT_EQ(first_projected_difference(events, changed_between), std::nullopt);
 }
 
 TEST(BusSequence, ARecordingKeepsEveryBitOfAnEvent) {
