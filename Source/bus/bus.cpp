@@ -33,53 +33,117 @@ TFT32_RAMFUNC void wr_dat_stop(void) { LCD_CS(1); }
 
 namespace bus {
 
+namespace {
+
+// Eight pixels from a 4-byte aligned address as four words, loaded together (one LDM on
+// both cores): word k holds the pixels at 2k (low half; both boards are little-endian) and
+// 2k + 1. The word type may alias the pixels' own.
+using PixelPair = unsigned int __attribute__((may_alias));
+struct EightPixels {
+    unsigned int pair[4];
+};
+[[gnu::always_inline]] inline EightPixels eight_pixels(const unsigned short* first) {
+    const PixelPair* words = static_cast<const PixelPair*>(__builtin_assume_aligned(first, 4));
+    return {{words[0], words[1], words[2], words[3]}};
+}
+
+[[gnu::always_inline]] inline bool pair_aligned(const unsigned short* p) {
+    return (reinterpret_cast<unsigned long>(p) & 2u) == 0;
+}
+
+}  // namespace
+
 TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
-    const port::SendRun run = port::send_run_begin();
     --count;
-    // Eight writes a pass: the loop's own count and branch then cost little next to the
-    // port stores.
-    for (; count >= 8; count -= 8) {
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
+    // The word stays on the data lines: every further pixel is its strobe alone. Sixteen a
+    // pass, the pass count tested at the end only: the loop's own count and branch then
+    // cost little next to the port stores.
+    if (unsigned long blocks = count / 16; blocks != 0) {
+        count %= 16;
+        do {
+#pragma GCC unroll 16
+            for (int i = 0; i < 16; ++i) port::write_strobe();
+        } while (--blocks != 0);
     }
-    for (; count != 0; --count) write_data_in_run(run, value);
+    for (; count != 0; --count) port::write_strobe();
 }
 
+// The pixel runs below take their pixels two at a time wherever a pair lies 4-byte aligned
+// and eight at a time from one block load: each word written is a pixel itself or a pair
+// shifted down, as a run takes the low 16 bits. The first word opens the run (with the
+// stores a lone word makes), a pair where the pointer allows, so that rows of an even
+// width whose start is aligned go on aligned.
 TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
-    write_data(*pixels++);
-    const port::SendRun run = port::send_run_begin();
-    --count;
-    for (; count >= 4; count -= 4, pixels += 4) {
-        write_data_in_run(run, pixels[0]);
-        write_data_in_run(run, pixels[1]);
-        write_data_in_run(run, pixels[2]);
-        write_data_in_run(run, pixels[3]);
+    const bool pair_first = count >= 2 && pair_aligned(pixels);
+    const unsigned int opening = pair_first ? *static_cast<const PixelPair*>(__builtin_assume_aligned(pixels, 4)) : *pixels;
+    const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(opening));
+    port::write_strobe();
+    if (pair_first) write_data_in_run(run, opening >> 16);
+    pixels += pair_first ? 2 : 1;
+    count -= pair_first ? 2 : 1;
+    if (count != 0 && !pair_aligned(pixels)) {
+        write_data_in_run(run, *pixels++);
+        --count;
     }
-    for (; count != 0; --count) write_data_in_run(run, *pixels++);
+    // The pass count is tested at the end only.
+    if (unsigned long blocks = count / 8; blocks != 0) {
+        count %= 8;
+        do {
+            const EightPixels block = eight_pixels(pixels);
+#pragma GCC unroll 4
+            for (const unsigned int pair : block.pair) {
+                write_data_in_run(run, pair);
+                write_data_in_run(run, pair >> 16);
+            }
+            pixels += 8;
+        } while (--blocks != 0);
+    }
+    for (; count >= 2; count -= 2, pixels += 2) {
+        const unsigned int pair = *static_cast<const PixelPair*>(__builtin_assume_aligned(pixels, 4));
+        write_data_in_run(run, pair);
+        write_data_in_run(run, pair >> 16);
+    }
+    if (count != 0) write_data_in_run(run, *pixels);
+    port::send_run_end(run);
 }
 
 TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
     const unsigned short* next = pixels + count;
-    write_data(*--next);
-    const port::SendRun run = port::send_run_begin();
-    --count;
-    for (; count >= 4; count -= 4, next -= 4) {
-        write_data_in_run(run, next[-1]);
-        write_data_in_run(run, next[-2]);
-        write_data_in_run(run, next[-3]);
-        write_data_in_run(run, next[-4]);
+    const bool pair_first = count >= 2 && pair_aligned(next);
+    const unsigned int opening = pair_first ? *static_cast<const PixelPair*>(__builtin_assume_aligned(next - 2, 4)) : next[-1];
+    const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(pair_first ? opening >> 16 : opening));
+    port::write_strobe();
+    if (pair_first) write_data_in_run(run, opening);
+    next -= pair_first ? 2 : 1;
+    count -= pair_first ? 2 : 1;
+    if (count != 0 && !pair_aligned(next)) {
+        write_data_in_run(run, *--next);
+        --count;
     }
-    for (; count != 0; --count) write_data_in_run(run, *--next);
+    if (unsigned long blocks = count / 8; blocks != 0) {
+        count %= 8;
+        do {
+            next -= 8;
+            const EightPixels block = eight_pixels(next);
+#pragma GCC unroll 4
+            for (int k = 3; k >= 0; --k) {
+                write_data_in_run(run, block.pair[k] >> 16);
+                write_data_in_run(run, block.pair[k]);
+            }
+        } while (--blocks != 0);
+    }
+    for (; count >= 2; count -= 2) {
+        next -= 2;
+        const unsigned int pair = *static_cast<const PixelPair*>(__builtin_assume_aligned(next, 4));
+        write_data_in_run(run, pair >> 16);
+        write_data_in_run(run, pair);
+    }
+    if (count != 0) write_data_in_run(run, next[-1]);
+    port::send_run_end(run);
 }
 
 }  // namespace bus
