@@ -35,16 +35,21 @@ namespace bus {
 
 namespace {
 
-// Eight pixels from a 4-byte aligned address as four words, loaded together (one LDM on
-// both cores): word k holds the pixels at 2k (low half; both boards are little-endian) and
-// 2k + 1. The word type may alias the pixels' own.
+// Pixels from a 4-byte aligned address as words of two: the one at the lower address in
+// the low half (both boards are little-endian). The word type may alias the pixels' own.
 using PixelPair = unsigned int __attribute__((may_alias));
-struct EightPixels {
-    unsigned int pair[4];
-};
-[[gnu::always_inline]] inline EightPixels eight_pixels(const unsigned short* first) {
-    const PixelPair* words = static_cast<const PixelPair*>(__builtin_assume_aligned(first, 4));
-    return {{words[0], words[1], words[2], words[3]}};
+[[gnu::always_inline]] inline const PixelPair* pairs_at(const unsigned short* p) {
+    return static_cast<const PixelPair*>(__builtin_assume_aligned(p, 4));
+}
+
+// A pair's two pixels, low half first (ascending) or high half first (descending).
+[[gnu::always_inline]] inline void write_pair_ascending(port::SendRun run, unsigned int pair) {
+    port::write_strobe_then(run, pair);
+    port::write_strobe_then(run, pair >> 16);
+}
+[[gnu::always_inline]] inline void write_pair_descending(port::SendRun run, unsigned int pair) {
+    port::write_strobe_then(run, pair >> 16);
+    port::write_strobe_then(run, pair);
 }
 
 [[gnu::always_inline]] inline bool pair_aligned(const unsigned short* p) {
@@ -71,42 +76,40 @@ TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
 }
 
 // The pixel runs below take their pixels two at a time wherever a pair lies 4-byte aligned
-// and eight at a time from one block load: each word written is a pixel itself or a pair
+// and eight at a time from one block load of four words: each word written is a pixel itself or a pair
 // shifted down, as a run takes the low 16 bits. The first word opens the run (with the
 // stores a lone word makes), a pair where the pointer allows, so that rows of an even
-// width whose start is aligned go on aligned.
+// width whose start is aligned go on aligned; every strobe after it brings the next word
+// (port::write_strobe_then), and the last word's strobe ends the run.
 TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
     const bool pair_first = count >= 2 && pair_aligned(pixels);
-    const unsigned int opening = pair_first ? *static_cast<const PixelPair*>(__builtin_assume_aligned(pixels, 4)) : *pixels;
+    const unsigned int opening = pair_first ? *pairs_at(pixels) : *pixels;
     const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(opening));
-    port::write_strobe();
-    if (pair_first) write_data_in_run(run, opening >> 16);
+    if (pair_first) port::write_strobe_then(run, opening >> 16);
     pixels += pair_first ? 2 : 1;
     count -= pair_first ? 2 : 1;
     if (count != 0 && !pair_aligned(pixels)) {
-        write_data_in_run(run, *pixels++);
+        port::write_strobe_then(run, *pixels++);
         --count;
     }
     // The pass count is tested at the end only.
     if (unsigned long blocks = count / 8; blocks != 0) {
         count %= 8;
         do {
-            const EightPixels block = eight_pixels(pixels);
-#pragma GCC unroll 4
-            for (const unsigned int pair : block.pair) {
-                write_data_in_run(run, pair);
-                write_data_in_run(run, pair >> 16);
-            }
+            // Four words loaded together (one LDM), each written as it comes.
+            const PixelPair* words = pairs_at(pixels);
+            const unsigned int p0 = words[0], p1 = words[1], p2 = words[2], p3 = words[3];
+            write_pair_ascending(run, p0);
+            write_pair_ascending(run, p1);
+            write_pair_ascending(run, p2);
+            write_pair_ascending(run, p3);
             pixels += 8;
         } while (--blocks != 0);
     }
-    for (; count >= 2; count -= 2, pixels += 2) {
-        const unsigned int pair = *static_cast<const PixelPair*>(__builtin_assume_aligned(pixels, 4));
-        write_data_in_run(run, pair);
-        write_data_in_run(run, pair >> 16);
-    }
-    if (count != 0) write_data_in_run(run, *pixels);
+    for (; count >= 2; count -= 2, pixels += 2) write_pair_ascending(run, *pairs_at(pixels));
+    if (count != 0) port::write_strobe_then(run, *pixels);
+    port::write_strobe();
     port::send_run_end(run);
 }
 
@@ -114,35 +117,33 @@ TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long 
     if (count == 0) return;
     const unsigned short* next = pixels + count;
     const bool pair_first = count >= 2 && pair_aligned(next);
-    const unsigned int opening = pair_first ? *static_cast<const PixelPair*>(__builtin_assume_aligned(next - 2, 4)) : next[-1];
+    const unsigned int opening = pair_first ? *pairs_at(next - 2) : next[-1];
     const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(pair_first ? opening >> 16 : opening));
-    port::write_strobe();
-    if (pair_first) write_data_in_run(run, opening);
+    if (pair_first) port::write_strobe_then(run, opening);
     next -= pair_first ? 2 : 1;
     count -= pair_first ? 2 : 1;
     if (count != 0 && !pair_aligned(next)) {
-        write_data_in_run(run, *--next);
+        port::write_strobe_then(run, *--next);
         --count;
     }
     if (unsigned long blocks = count / 8; blocks != 0) {
         count %= 8;
         do {
             next -= 8;
-            const EightPixels block = eight_pixels(next);
-#pragma GCC unroll 4
-            for (int k = 3; k >= 0; --k) {
-                write_data_in_run(run, block.pair[k] >> 16);
-                write_data_in_run(run, block.pair[k]);
-            }
+            const PixelPair* words = pairs_at(next);
+            const unsigned int p0 = words[0], p1 = words[1], p2 = words[2], p3 = words[3];
+            write_pair_descending(run, p3);
+            write_pair_descending(run, p2);
+            write_pair_descending(run, p1);
+            write_pair_descending(run, p0);
         } while (--blocks != 0);
     }
     for (; count >= 2; count -= 2) {
         next -= 2;
-        const unsigned int pair = *static_cast<const PixelPair*>(__builtin_assume_aligned(next, 4));
-        write_data_in_run(run, pair >> 16);
-        write_data_in_run(run, pair);
+        write_pair_descending(run, *pairs_at(next));
     }
-    if (count != 0) write_data_in_run(run, next[-1]);
+    if (count != 0) port::write_strobe_then(run, next[-1]);
+    port::write_strobe();
     port::send_run_end(run);
 }
 

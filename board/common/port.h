@@ -63,7 +63,9 @@ void delay_us(unsigned long us);
 // port::send_run_begin() after the run's first send (or run = port::send_opening_run(w),
 // that first send itself), then port::send_in_run(run, w) for each further word (the low
 // 16 bits of w on the data lines, with the fewest stores this board needs: the lines are
-// outputs already, and every other pin of the port keeps its level), and
+// outputs already, and every other pin of the port keeps its level), or
+// port::write_strobe_then(run, w), the strobe of the word on the lines followed at once by
+// the next word w (the board keeps WR high long enough whatever follows), and
 // port::send_run_end(run) when the run is over, before any other step of the port. A
 // board may also give port::write_point (and define TFT32_PORT_WRITE_POINT):
 // bus::write_point's steps as one block of its own.

@@ -50,16 +50,19 @@ static_assert(kHighLane == LCD_MSB_Nibble_MASK && kLowLane == LCD_LSB_Nibble_MAS
 // which the one-entry write buffer lets start only once the store before it has drained
 // (Cortex-M3 TRM, "Write buffer"), so the store after it reaches the pin at least five bus
 // cycles after the store before it. A NOP would not do: the architecture lets a core drop
-// it from the pipeline. Low registers and no offset: four 16-bit instructions.
+// it from the pipeline. Low registers and an offset from the GPIO block's base, which the
+// WR stores around it use too: four 16-bit instructions and no register of their own.
+constexpr uint32_t kGpioBase = lpc17xx::gpio::port_base(0);
+static_assert(kControlPin - kGpioBase < 128 && kDataPin - kGpioBase < 128, "16-bit LDR/STR offsets");
 [[gnu::always_inline]] inline void five_cycle_pause() {
     uint32_t scratch;
     __asm__ volatile(
-        "ldr %0, [%1]\n\t"
-        "ldr %0, [%1]\n\t"
-        "ldr %0, [%1]\n\t"
-        "ldr %0, [%1]"
+        "ldr %0, [%1, %2]\n\t"
+        "ldr %0, [%1, %2]\n\t"
+        "ldr %0, [%1, %2]\n\t"
+        "ldr %0, [%1, %2]"
         : "=&l"(scratch)
-        : "l"(kControlPin)
+        : "l"(kGpioBase), "I"(kControlPin - kGpioBase)
         : "memory");
 }
 }  // namespace lpc17xx_bus
@@ -127,6 +130,30 @@ struct SendRun {
 [[gnu::always_inline]] inline void strobe_recovery() {
 #if !defined(TFT32_HOST)
     lpc17xx_bus::five_cycle_pause();
+#endif
+}
+
+// One write strobe, then the run's next word on the lines, its FIOPIN store between two
+// loads of port 2's FIOPIN: WR high lasts the WR-high store's cycle, a load (2), the store
+// (1) and a load (2), six cycles (Cortex-M3 TRM 3.3.2: no load pipelines behind a store),
+// and the word changes three cycles after WR rises, past the 15 ns of data hold.
+[[gnu::always_inline]] inline void write_strobe_then(SendRun run, uint32_t next) {
+    control_low(PIN_WR);
+    strobe_pause();
+    control_high(PIN_WR);
+#if defined(TFT32_HOST)
+    send_in_run(run, next);
+#else
+    (void)run;
+    uint32_t scratch;
+    __asm__ volatile(
+        "ldr %0, [%1, %3]\n\t"
+        "str %2, [%1, %4]\n\t"
+        "ldr %0, [%1, %3]"
+        : "=&l"(scratch)
+        : "l"(lpc17xx_bus::kGpioBase), "l"(lpc17xx_bus::lane_word(next)),
+          "I"(lpc17xx_bus::kControlPin - lpc17xx_bus::kGpioBase), "I"(lpc17xx_bus::kDataPin - lpc17xx_bus::kGpioBase)
+        : "memory");
 #endif
 }
 

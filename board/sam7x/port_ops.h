@@ -91,15 +91,14 @@ struct SendRun {};
     register uint32_t x_value __asm__("r1") = x;
     register uint32_t y_value __asm__("r0") = y;
     register uint32_t word_value __asm__("r2") = word;
-    static_assert(PIN_RD == 0x20000000u && kDataPins == 0xFFFFu, "the immediates below");
+    static_assert(PIN_RD == 0x20000000u && (kDataSet >> 16) == kDataPins, "the immediate and the shift below");
     __asm__ volatile(
         // x_register <- x
         "str %[cs], [%[b], #%c[clear]]\n\t"   // CS low
         "str %[rs], [%[b], #%c[clear]]\n\t"   // RS low
         "mov lr, #0x20000000\n\t"
         "str lr, [%[b], #%c[set]]\n\t"        // RD high
-        "mvn lr, #0\n\t"
-        "lsr lr, lr, #16\n\t"
+        "lsr lr, %[b], #16\n\t"               // the base's top half: the data pins
         "str lr, [%[b], #%c[oe]]\n\t"         // data lines outputs
         "str %[xi], [%[b], #%c[odsr]]\n\t"    // the index
         "str %[wr], [%[b], #%c[clear]]\n\t"   // WR low
@@ -156,5 +155,14 @@ struct SendRun {};
 // After the WR-high store: nothing, the next store's own three cycles or more make WR high
 // last 63 ns before any WR-low store can follow.
 [[gnu::always_inline]] inline void strobe_recovery() {}
+
+// One write strobe, then the run's next word on the lines: its ODSR store comes three
+// cycles after WR rises (past the 15 ns of data hold) and three before WR can fall again.
+[[gnu::always_inline]] inline void write_strobe_then(SendRun run, uint32_t next) {
+    control_low(PIN_WR);
+    strobe_pause();
+    control_high(PIN_WR);
+    send_in_run(run, next);
+}
 
 }  // namespace port
