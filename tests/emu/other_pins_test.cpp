@@ -31,7 +31,8 @@ std::vector<PortPins> ports() {
 }
 
 // The application's pins: every other one of the pins beside the bus an output, at
-// alternating levels; the rest inputs.
+// alternating levels (on the SAM7X with its output writes left enabled, as code before the
+// bus set-up may leave them); the rest inputs.
 constexpr std::uint32_t kOutputs = 0x55555555u, kHigh = 0x33333333u;
 
 void set_up_application_pins(sim::mcu::Mcu& mcu, const PortPins& p) {
@@ -40,6 +41,7 @@ void set_up_application_pins(sim::mcu::Mcu& mcu, const PortPins& p) {
         mcu.write(p.base + 0x00, 4, outputs);  // PER
         mcu.write(p.base + 0x10, 4, outputs);  // OER
         mcu.write(p.base + 0x30, 4, high);     // SODR
+        mcu.write(p.base + 0xA0, 4, outputs);  // OWER: output writes on, left from before
     } else {
         mcu.write(p.base + 0x00, 4, outputs);  // FIODIR
         mcu.write(p.base + 0x18, 4, high);     // FIOSET
@@ -98,12 +100,15 @@ TEST(OtherPins, TheTourMovesNoPinButTheBusOnEveryPort) {
     EXPECT_EQ(drift.wrong, 0u) << drift.first;
 
     // What the bus borrows it gives back: no pin of port 0 masked (the application's FIOSET,
-    // FIOCLR and FIOPIN reach its pins); on the SAM7X, ODSR writable on the data pins alone.
+    // FIOCLR and FIOPIN reach its pins); on the SAM7X, PIOB's ODSR writable on the data pins
+    // alone (the set-up turned the others' output writes off), PIOA's output writes as the
+    // application left them.
     for (const PortPins& p : ports()) {
         std::uint32_t value = 0;
         if (kBoard == sim::Board::sam7x) {
             ASSERT_EQ(mcu.read(p.base + 0xA8, 4, value), sim::mcu::Access::ok);  // OWSR
-            EXPECT_EQ(value, p.bus & 0x0000FFFFu) << "port " << p.port << ": output writes enabled";
+            const bool data_port = p.bus == 0x0000FFFFu;
+            EXPECT_EQ(value, data_port ? p.bus : kOutputs & ~p.bus) << "port " << p.port << ": output writes enabled";
         } else {
             ASSERT_EQ(mcu.read(p.base + 0x10, 4, value), sim::mcu::Access::ok);  // FIOMASK
             EXPECT_EQ(value, 0u) << "port " << p.port << ": pins masked after the tour";
