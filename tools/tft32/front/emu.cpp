@@ -371,17 +371,20 @@ int run_bench(const Options& o) {
         std::vector<sim::emu::BenchImage> images{{o.elf.empty() ? "showcase" : "image", &*image}};
         // The showcase has no fill or bitmap: without --elf, what it lacks is measured on the
         // tour image beside it (build/<board>/tft32_tour_<board>.elf), if there is one.
-        std::optional<sim::emu::ElfImage> tour;
+        std::optional<sim::emu::ElfImage> tour, paragraph;
         if (o.elf.empty()) {
             std::string ignored;
             tour = sim::emu::ElfImage::load(default_elf(name, "tft32_tour_"), ignored);
             if (tour) images.push_back({"tour", &*tour});
+            // The Unicode paragraph is the paragraph example's (build/<board>/examples/).
+            paragraph = sim::emu::ElfImage::load("build/" + name + "/examples/paragraph.elf", ignored);
+            if (paragraph) images.push_back({"paragraph", &*paragraph});
         }
         reports.push_back(sim::emu::run_bench(board, images, choice));
         const sim::emu::BenchReport& report = reports.back();
-        const double write_cycle = report.write_cycle_cycles();
-        std::printf("%s at %.4f MHz: one write cycle (100 ns) is %.2f cycles\n", name.c_str(),
-                    report.core_clock_hz / 1e6, write_cycle);
+        const double strobe_floor = report.strobe_floor_cycles();
+        std::printf("%s at %.4f MHz: one write cycle (100 ns) is %.2f cycles; the whole-cycle floor of a strobe is %u cycles\n",
+                    name.c_str(), report.core_clock_hz / 1e6, report.write_cycle_cycles(), report.strobe_floor_cycles());
         std::printf("  %-22s %7s %13s %12s %8s %19s\n", "operation", "pixels", "cycles/pixel", "floor/pixel",
                     "ratio", "instructions/pixel");
         for (const sim::emu::BenchFigure& f : report.figures) {
@@ -389,12 +392,23 @@ int run_bench(const Options& o) {
                 std::printf("  %-22s absent from this image (no %s)\n", f.what.c_str(), f.function.c_str());
                 continue;
             }
-            const double floor = f.floor_cycles_per_pixel(write_cycle);
-            std::printf("  %-22s %7llu %13.1f %12.2f %7.1fx %19.1f%s\n", f.what.c_str(),
+            const double floor = f.floor_cycles_per_pixel(strobe_floor);
+            std::printf("  %-22s %7llu %13.1f %12.2f %7.2fx %19.1f%s\n", f.what.c_str(),
                         static_cast<unsigned long long>(f.pixels), f.cycles_per_pixel(), floor,
                         floor > 0 ? f.cycles_per_pixel() / floor : 0.0, f.instructions_per_pixel(),
                         f.image == images.front().label ? "" : ("  (" + f.image + " image)").c_str());
         }
+        if (const sim::emu::ParagraphFigure& p = report.paragraph; p.present)
+            std::printf("  Unicode paragraph (paragraph example, size 2): %.0f cycles per inked glyph (%llu of %llu glyphs), "
+                        "%.0f layout cycles per character (%llu)\n",
+                        p.cycles_per_inked_glyph(), static_cast<unsigned long long>(p.inked_glyphs),
+                        static_cast<unsigned long long>(p.glyphs), p.layout_cycles_per_character(),
+                        static_cast<unsigned long long>(p.characters));
+        if (report.showcase_drawing_ms)
+            std::printf("  showcase drawing time from scene 2 on: %.1f ms\n", *report.showcase_drawing_ms);
+        if (const std::optional<sim::emu::TimingMargin> m = report.smallest_margin())
+            std::printf("  smallest bus-timing margin: %s, %.1f ns over a minimum of %.1f ns (%.1f %%)\n",
+                        m->figure.c_str(), m->shortest_ps / 1e3, m->limit_ps / 1e3, m->fraction() * 100.0);
         if (report.delay_1000_ms)
             std::printf("  delay_ms(1000) lasts %.3f ms with its loop run\n", *report.delay_1000_ms);
         if (!report.error.empty()) {
@@ -402,6 +416,7 @@ int run_bench(const Options& o) {
             status = 1;
         }
     }
+    std::printf("\n%s", sim::emu::bench_target_table(reports).c_str());
     std::string error;
     if (!sim::output::write_file(o.bench_json, sim::emu::bench_json(reports), error)) {
         tft32::report("emu bench", error);
