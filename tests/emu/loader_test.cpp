@@ -360,13 +360,13 @@ TEST(FaultAddresses, AreNamedByTheFunctionOrSectionThatHoldsThem) {
     std::string error;
     const std::optional<ElfImage> image = ElfImage::load(TFT32_EMU_IMAGE, error);
     ASSERT_TRUE(image) << error;
-    const std::optional<std::uint32_t> memset = image->address_of("memset");
-    ASSERT_TRUE(memset);
-    EXPECT_EQ(image->describe(*memset + 2), hex8(*memset + 2) + " in memset+0x2");
+    const std::optional<std::uint32_t> clear = image->address_of("LCD_Clear");
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(image->describe(*clear + 2), hex8(*clear + 2) + " in LCD_Clear+0x2");
     const sim::emu::Section* bss = image->section(".bss");
     ASSERT_TRUE(bss && bss->size > 8);
     const std::string in_bss = image->describe(bss->address + bss->size - 1);
-    EXPECT_EQ(in_bss.find("memset"), std::string::npos) << in_bss;
+    EXPECT_NE(in_bss.find(" in "), std::string::npos) << in_bss;
     for (const std::uint32_t far : {0xFFFFF000u, 0x0FF00000u, 0xE000ED00u}) {
         const std::string named = image->describe(far);
         EXPECT_EQ(named, hex8(far) + ", outside the image") << named;
