@@ -29,12 +29,18 @@ endif()
 set(board ${TFT32_BOARD})
 set(board_dir ${TFT32_ROOT}/board/${board})
 
+# The build types that optimise; any other (Debug, or none given) compiles at -O0, where
+# code is larger and frames deeper.
+set(optimised "$<CONFIG:Release,MinSizeRel,RelWithDebInfo>")
+set(board_link_options "")
 if(board STREQUAL "sam7x")
     # ARM7TDMI, ARMv4T, ARM state only: nothing in the image is Thumb.
     set(cpu_flags -mcpu=arm7tdmi -marm)
     set(startup_source ${board_dir}/startup.S)
     set(linker_script ${board_dir}/sam7x256.ld)
     set(patch_boot_checksum OFF)
+    # The code run from SRAM (TFT32_RAMFUNC): under 3.4 KB optimised, about 14 KB at -O0.
+    set(board_link_options "-Wl,--defsym=tft32_ramfunc_limit=$<IF:${optimised},4096,16384>")
 else()
     set(cpu_flags -mcpu=cortex-m3 -mthumb)
     set(startup_source ${board_dir}/startup.cpp)
@@ -76,7 +82,8 @@ target_link_options(tft32_application_${board} INTERFACE
     -T${linker_script}
     -Wl,--gc-sections
     -Wl,--fatal-warnings
-    -Wl,--print-memory-usage)
+    -Wl,--print-memory-usage
+    ${board_link_options})
 set(TFT32_LINKER_SCRIPT ${linker_script} CACHE INTERNAL "the board's linker script")
 set(TFT32_PATCH_BOOT_CHECKSUM ${patch_boot_checksum} CACHE INTERNAL "whether images carry the LPC17xx boot checksum")
 
@@ -114,15 +121,29 @@ add_custom_target(tft32_image_tool DEPENDS ${TFT32_IMAGE_TOOL})
 # post-link step removes the ELF, and a failed step is run again by the next build, so no
 # half-finished image is left looking up to date.
 # STACK_SIZE n: the main stack (LPC17xx) or user-mode stack (SAM7X) in bytes, for an
-# application that needs more than the board's default (512 and 1024).
+# application that needs more than the board's default (512 and 1024). An unoptimised build
+# (Debug, or no build type) gets at least TFT32_DEBUG_STACK_SIZE bytes (3072): its frames are
+# deeper (the examples and the showcase use up to 1.6 KB at -O0, under 0.5 KB optimised). Running out is reported by `tft32 emu` as a stack overflow.
+set(TFT32_DEBUG_STACK_SIZE 3072 CACHE STRING
+    "Smallest application stack of an unoptimised (Debug) firmware build, in bytes")
 function(tft32_add_image target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "STACK_SIZE" "")
     set_target_properties(${target} PROPERTIES SUFFIX .elf
         LINK_DEPENDS "${TFT32_LINKER_SCRIPT};${TFT32_IMAGE_TOOL}")
     add_dependencies(${target} tft32_image_tool)
-    if(arg_STACK_SIZE)
-        target_link_options(${target} PRIVATE -Wl,--defsym=tft32_stack_size=${arg_STACK_SIZE})
+    if(arg_STACK_SIZE AND NOT arg_STACK_SIZE MATCHES "^[1-9][0-9]*$")
+        message(FATAL_ERROR "tft32_add_image(${target}): STACK_SIZE is '${arg_STACK_SIZE}', not a number of bytes")
     endif()
+    set(debug_stack ${TFT32_DEBUG_STACK_SIZE})
+    if(arg_STACK_SIZE GREATER debug_stack)
+        set(debug_stack ${arg_STACK_SIZE})
+    endif()
+    if(arg_STACK_SIZE)
+        set(stack_option "-Wl,--defsym=tft32_stack_size=$<IF:${optimised},${arg_STACK_SIZE},${debug_stack}>")
+    else()
+        set(stack_option "$<$<NOT:${optimised}>:-Wl,--defsym=tft32_stack_size=${debug_stack}>")
+    endif()
+    target_link_options(${target} PRIVATE ${stack_option})
     get_target_property(out_dir ${target} BINARY_DIR)
     get_target_property(name ${target} OUTPUT_NAME)
     if(NOT name)
@@ -157,6 +178,12 @@ if(PROJECT_IS_TOP_LEVEL)
     set_target_properties(tft32_tour_image_${board} PROPERTIES OUTPUT_NAME tft32_tour_${board})
     target_link_libraries(tft32_tour_image_${board} PRIVATE tft32_tour_${board} tft32::${board})
     tft32_add_image(tft32_tour_image_${board})
+    if(board STREQUAL "sam7x" AND NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+        # Every operation with every font and table: the 256 KB of flash hold it only built
+        # for size. Other build types build it on request (and the linker says by how much).
+        set_target_properties(tft32_tour_image_${board} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        message(STATUS "tft32: the SAM7X tour image fits its flash only in MinSizeRel; not built by default")
+    endif()
     if(EXISTS ${TFT32_ROOT}/examples/CMakeLists.txt)
         add_subdirectory(${TFT32_ROOT}/examples ${PROJECT_BINARY_DIR}/examples)
     endif()
