@@ -58,7 +58,8 @@ test: test-plan images host
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 35 min from a clean tree on a busy 15-core machine (JOBS=6), 25 min once built"
+	@echo "           about 3 to 6 min from a clean tree with JOBS=4 on a 15-core machine (measured: 3.3 min with"
+	@echo "           ccache holding the objects, 5.6 min without), about 3.5 min of it the tests"
 
 # The SDK into $(PREFIX): the command line (tft32, its board programs, tft32-image,
 # tft32-flash) into bin/, each board's static library, start-up code and linker script into

@@ -72,3 +72,27 @@ for board in sam7x lpc17xx; do
         echo "$board: make debug stopped in main under gdb"
     fi
 done
+
+# The README's lines for a CMake project of one's own, configured with the SDK's toolchain
+# file and its prefix and no build type.
+cd "$work"
+mkdir -p by_hand
+cp hello_board/main.cpp by_hand/
+cat > by_hand/CMakeLists.txt <<'LINES'
+cmake_minimum_required(VERSION 3.25)
+project(app C CXX ASM)
+find_package(tft32 CONFIG REQUIRED)
+add_executable(app main.cpp)
+target_link_libraries(app PRIVATE tft32::${TFT32_BOARD})
+tft32_add_image(app STACK_SIZE 1024)
+LINES
+for board in sam7x lpc17xx; do
+    log="$work/by-hand-$board.log"
+    cmake -S by_hand -B "by_hand/build-$board" -DCMAKE_TOOLCHAIN_FILE="$sdk/lib/cmake/tft32/toolchain-$board.cmake" \
+        -DCMAKE_PREFIX_PATH="$sdk" > "$log" 2>&1 || fail "$board: the by-hand project does not configure" "$log"
+    cmake --build "by_hand/build-$board" >> "$log" 2>&1 || fail "$board: the by-hand project does not build" "$log"
+    tft32 emu --board "$board" --elf "by_hand/build-$board/app.elf" --out by_hand/out >> "$log" 2>&1 ||
+        fail "$board: the by-hand image does not run" "$log"
+    grep -q " 1 scenes" "$log" || fail "$board: the by-hand image drew no scene" "$log"
+    echo "$board: the README's by-hand CMake lines build and run without a build type"
+done
