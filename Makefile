@@ -58,7 +58,7 @@ test: test-plan images host
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 5 to 6.5 min from a clean tree with JOBS=4 on a busy 15-core machine (measured: 4.6 min"
+	@echo "           about 4.5 to 6.5 min from a clean tree with JOBS=4 on a busy 15-core machine (measured: 4.6 min"
 	@echo "           with ccache holding the objects, 6.4 min without), about 4.5 min of it the tests"
 
 # The SDK into $(PREFIX): the command line (tft32, its board programs, tft32-image,
