@@ -22,6 +22,7 @@
 #include "sim/output/output_file.h"
 #include "tools/tft32/front/emulated_demo.h"
 #include "sim/emu/emulator.h"
+#include "sim/emu/stack_guard.h"
 #include "sim/emu/gdb_server.h"
 #include "sim/emu/gdb_target.h"
 #include "sim/output/scenes.h"
@@ -141,10 +142,18 @@ private:
 
 double ms(std::uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-void print_summary(sim::emu::Emulator& emulator, std::FILE* out) {
-    for (const sim::emu::StackUse& s : emulator.stack_usage())
-        std::fprintf(out, "  stack %-5s %4u of %4u bytes used%s\n", s.name.c_str(), s.used, s.size(),
-                     s.used >= s.size() && s.size() != 0 ? "  (full: it may have overflowed)" : "");
+// The stack line of each stack: what it used, or that it overflowed (then the paint says
+// nothing about free space).
+std::string stack_line(const sim::emu::StackUse& s, const std::optional<sim::emu::StackOverflow>& overflow) {
+    if (overflow && overflow->stack == s.name)
+        return "stack " + s.name + ": overflowed, " + std::to_string(s.size()) + " bytes were not enough";
+    return "stack " + s.name + ": " + std::to_string(s.used) + " of " + std::to_string(s.size()) + " bytes used" +
+           (s.used >= s.size() && s.size() != 0 ? " (full: it may have overflowed)" : "");
+}
+
+void print_summary(sim::emu::Emulator& emulator, const std::optional<sim::emu::StackOverflow>& overflow,
+                   std::FILE* out) {
+    for (const sim::emu::StackUse& s : emulator.stack_usage()) std::fprintf(out, "  %s\n", stack_line(s, overflow).c_str());
     const auto violations = emulator.bus_timing().violations();
     std::fprintf(out, "  bus timing: %llu write strobes, %llu read strobes, %s\n",
                  static_cast<unsigned long long>(emulator.bus_timing().write_strobes()),
@@ -298,7 +307,10 @@ int run_emu(const tft32::EmulatedDemo& o) {
         }
     });
 
-    const sim::emu::Outcome outcome = o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port) : emulator->run_demo();
+    sim::emu::Outcome outcome = o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port) : emulator->run_demo();
+    const std::optional<sim::emu::StackOverflow> overflow = sim::emu::find_stack_overflow(
+        outcome, emulator->stack_usage(), emulator->debug_register(13), image->describe(emulator->pc()));
+    if (overflow) outcome.message = describe(*overflow);
     // A trace that failed fails the run, after the scenes are written.
     std::string trace_error;
     if (trace && !trace->finish(machine.clock().cycles(), trace_error) && !trace->recorded()) {
@@ -315,9 +327,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
                              choice.kind == sim::panel::ControllerKind::ssd128x) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
-    for (const sim::emu::StackUse& s : emulator->stack_usage())
-        run.notes.push_back("stack " + s.name + ": " + std::to_string(s.used) + " of " + std::to_string(s.size()) +
-                            " bytes used");
+    for (const sim::emu::StackUse& s : emulator->stack_usage()) run.notes.push_back(stack_line(s, overflow));
     const auto violations = emulator->bus_timing().violations();
     run.notes.push_back(violations.empty() ? "bus timing: no violations"
                                            : "bus timing: " + std::to_string(violations.size()) + " kinds of violation");
@@ -349,7 +359,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
                 scenes.size(), dir.c_str(), outcome.message.c_str());
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
-    print_summary(*emulator, stdout);
+    print_summary(*emulator, overflow, stdout);
     if (!trace_error.empty()) tft32::report(command, trace_error);
     if (!outcome.ok()) tft32::report(command, outcome.message);
     return trace_error.empty() && outcome.ok() ? 0 : 1;
