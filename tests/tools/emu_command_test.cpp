@@ -124,7 +124,8 @@ TEST(EmuCommand, RefusesAnUnknownControllerOrBoard) {
 // The drawing operations, measured or reported absent, in the bench's order.
 const std::vector<std::string> kBenchOperations = {
     "LCD_Clear",     "LCD_Fill",      "bitmap burst",        "bar graph",           "single pixel",
-    "line",          "filled circle", "Latin glyph, size 1", "Latin glyph, size 3", "Persian line",
+    "line",          "filled circle", "Latin glyph, size 1", "Latin glyph, size 3", "bitmap font glyph",
+    "bitmap font glyph on its cell", "Persian line",
 };
 
 // Every operation on both boards, in the table and in bench.json alike; none faster than

@@ -115,10 +115,9 @@ uint32_t key_of(char32_t cp, const std::map<char32_t, CharData>& ucd) {
     return plain;
 }
 
-// Draws nothing, needs no glyph: controls, format characters, separators, surrogates, private use.
+// Draws nothing, needs no glyph: controls, separators, surrogates, private use.
 bool needs_no_glyph(const std::string& category) {
-    return category == "Cc" || category == "Cf" || category == "Zl" || category == "Zp" || category == "Cs" ||
-           category == "Co";
+    return category == "Cc" || category == "Zl" || category == "Zp" || category == "Cs" || category == "Co";
 }
 
 // The width of a space a font lacks, as Unicode describes it, in ems (0: not one we know).
@@ -308,6 +307,9 @@ std::optional<Table> convert(const Request& request, std::string& error) {
         Glyph g{};
         if (font < 0) {
             const double ems = space_width_in_ems(cp);
+            // A format character draws nothing unless the font draws it (the Arabic number
+            // signs, which stand before the digits they span, are format characters too).
+            if (data->second.category == "Cf") continue;
             if (data->second.category != "Zs" || ems == 0) {
                 table.not_found.push_back(cp);
                 continue;

@@ -7,13 +7,33 @@
 #include <string>
 #include <vector>
 
+namespace unicode {
+struct TextFont;
+}
+
 namespace tft32::text {
 
+// The names --font knows, with what each is.
+struct NamedFont {
+    const char* name;
+    const unicode::TextFont* font;
+    const char* what;
+};
+const std::vector<NamedFont>& named_fonts();
+
+// The font --font names: one of named_fonts(), or a font file (.ttf, .otf, .bdf) rasterised
+// by FreeType at `pixels` per em and `bpp` bits a pixel for the characters of `texts` (with
+// the Arabic presentation forms, so that their letters join). nullptr, with `error`, when
+// the name is unknown or the file gives no font. The font lives until the program ends.
+const unicode::TextFont* font_named(const std::string& spec, int pixels, int bpp, const std::vector<std::string>& texts,
+                                    std::string& error);
+
 // Draws UTF-8 `text` (valid: checked before) through the Unicode path at `size` from the pen
-// (the pen's line to the left edge, lines stacked down); with `explain`, prints every
-// character's joining form, bidirectional level, line and place in the visual order, then
-// each line's visual order.
-void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain);
+// (the pen's line to the left edge, lines stacked down) in `font` (nullptr: the default);
+// with `explain`, prints every character's joining form, bidirectional level, line and place
+// in the visual order, then each line's visual order.
+void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain,
+                  const unicode::TextFont* font = nullptr);
 
 // Warns on stderr, per character of `points` (text number `text_number`), what the
 // single-byte path (unicode2ascii + tftlcd_putsf_mix) draws differently from what a reader

@@ -370,6 +370,14 @@ int run_bench(const Options& o) {
             tour = sim::emu::ElfImage::load(default_elf(name, "tft32_tour_"), ignored);
             if (tour) images.push_back({"tour", &*tour});
         }
+        // The bitmap font's glyphs are drawn by the paragraph example (build/<board>/examples/).
+        std::optional<sim::emu::ElfImage> paragraph;
+        if (o.elf.empty()) {
+            std::string ignored;
+            const std::filesystem::path shown = default_elf(name, "tft32_tour_");
+            paragraph = sim::emu::ElfImage::load((shown.parent_path() / "examples" / "paragraph.elf").string(), ignored);
+            if (paragraph) images.push_back({"paragraph", &*paragraph});
+        }
         reports.push_back(sim::emu::run_bench(board, images, choice));
         const sim::emu::BenchReport& report = reports.back();
         const double write_cycle = report.write_cycle_cycles();

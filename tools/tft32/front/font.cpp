@@ -114,7 +114,7 @@ int run(const Options& o) {
     return tools::write_or_check("tft32 font",
                                  {{dir / header, fontconv::write_header(request, *table, recorded)},
                                   {dir / (o.name + ".cpp"),
-                                   fontconv::write_table(request, *table, recorded, "fonts/" + header)}},
+                                   fontconv::write_table(request, *table, recorded, header)}},
                                  o.check, "the fonts give");
 }
 
