@@ -97,13 +97,44 @@ TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyp
     }
 }
 
+// The same without a background: the pixels of at least half ink, in the ink colour. Apart,
+// so that its loop keeps the few values it needs (and the bus constants) in registers.
+TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y,
+                                             int ink) {
+    const window::CursorRegisters cursor = window::cursor_registers();
+    const unsigned bpp = font.bits_per_pixel;
+    const unsigned full = (1u << bpp) - 1;
+    const unsigned half = (full + 1) / 2;  // the least value of at least half ink
+    const uint8_t* next = font.bitmaps + glyph.bitmap;
+    unsigned byte = 0, bits = 0;
+    for (int r = 0; r < glyph.height; ++r) {
+        const int py = y + r;
+        // A row off the screen is read all the same (rows are not padded), written nowhere.
+        const unsigned right = py >= 0 && py < HEIGHT ? static_cast<unsigned>(WIDTH) : 0u;
+        const unsigned gram_x = pixels::gram_x(static_cast<unsigned>(py));
+        for (int c = 0; c < glyph.width; ++c) {
+            if (bits == 0) {
+                byte = *next++;
+                bits = 8;
+            }
+            bits -= bpp;
+            if (((byte >> bits) & full) < half) continue;
+            const unsigned px = static_cast<unsigned>(x + c);
+            if (px < right) pixels::write_pixel_in_loop(cursor, px, gram_x, ink);
+        }
+    }
+}
+
 // Draws `glyph`'s ink with its box's top left at screen (x, y), each pixel a size x size block.
 void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, int size, const GlyphPaint& paint) {
     const unsigned full = (1u << font.bits_per_pixel) - 1;
     // Cheap rejection of glyphs wholly off the screen.
     if (x >= WIDTH || y >= HEIGHT || x + glyph.width * size <= 0 || y + glyph.height * size <= 0) return;
     if (size == 1) {
-        draw_ink_unit(font, glyph, x, y, paint);
+        if (paint.background)
+            draw_ink_unit(font, glyph, x, y, paint);
+        else
+            draw_ink_unit_transparent(font, glyph, x, y, paint.ink);
         return;
     }
     for (int r = 0; r < glyph.height; ++r) {
