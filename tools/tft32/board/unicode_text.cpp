@@ -177,17 +177,17 @@ const std::vector<NamedFont>& named_fonts() {
     return fonts;
 }
 
-const unicode::TextFont* font_named(const std::string& spec, int pixels, int bpp, const std::vector<std::string>& texts,
+const unicode::TextFont* font_named(const std::string& name_or_file, int pixels, int bpp, const std::vector<std::string>& texts,
                                     std::string& error) {
     for (const NamedFont& f : named_fonts())
-        if (spec == f.name) return f.font;
-    if (spec.find('.') == std::string::npos && spec.find('/') == std::string::npos) {
-        error = "no font named '" + spec + "' (";
+        if (name_or_file == f.name) return f.font;
+    if (name_or_file.find('.') == std::string::npos && name_or_file.find('/') == std::string::npos) {
+        error = "no font named '" + name_or_file + "' (";
         for (const NamedFont& f : named_fonts()) error += std::string(f.name) + ", ";
         error += "or a .ttf, .otf or .bdf file)";
         return nullptr;
     }
-    return load_font_file(spec, pixels, bpp, texts, error);
+    return load_font_file(name_or_file, pixels, bpp, texts, error);
 }
 
 void draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained,

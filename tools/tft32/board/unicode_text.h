@@ -25,7 +25,7 @@ const std::vector<NamedFont>& named_fonts();
 // by FreeType at `pixels` per em and `bpp` bits a pixel for the characters of `texts` (with
 // the Arabic presentation forms, so that their letters join). nullptr, with `error`, when
 // the name is unknown or the file gives no font. The font lives until the program ends.
-const unicode::TextFont* font_named(const std::string& spec, int pixels, int bpp, const std::vector<std::string>& texts,
+const unicode::TextFont* font_named(const std::string& name_or_file, int pixels, int bpp, const std::vector<std::string>& texts,
                                     std::string& error);
 
 // Draws UTF-8 `text` (valid: checked before) through the Unicode path at `size` from the pen
