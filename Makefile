@@ -47,7 +47,12 @@ demo: images host-release
 	@for f in Font_24x16 asc2_1206 asc2_1608; do $(HOST_TOOLS)/tft32 font-sheet --font $$f -o out/sheets/$$f.png || exit 1; done
 	@$(HOST_TOOLS)/tft32 text --compare --size 1 "$(PERSIAN_PARAGRAPH)" -o out/sheets/persian-paragraph.png \
 		2> out/sheets/persian-paragraph-single-byte.txt
-	@echo "Sheets for review: out/sheets/ (gallery, latin-screen, glyphs, the three Latin fonts, persian-paragraph: the single-byte path above the Unicode one); the titles are the demo's Title scene"
+	@$(HOST_TOOLS)/tft32 text --compare --size 1 --font 12x16 "$(PERSIAN_PARAGRAPH)" -o out/sheets/persian-paragraph-12x16.png 2> /dev/null
+	@for f in noto-16 noto-16-smooth noto-24 noto-24-smooth; do \
+		$(HOST_TOOLS)/tft32 glyphs --font $$f --size 1 --scale 1 -o out/sheets/glyphs-$$f.png || exit 1; \
+		$(HOST_TOOLS)/tft32 text --font $$f --size 1 "$(PERSIAN_PARAGRAPH)" -o out/sheets/persian-paragraph-$$f.png || exit 1; \
+	done
+	@echo "Sheets for review: out/sheets/ (gallery, latin-screen, glyphs, the three Latin fonts, persian-paragraph: the single-byte path above the Unicode one, in the 12x16 tables and in the Noto font; glyphs-noto-*: every glyph of the Unicode path's fonts, persian-paragraph-noto-*: the paragraph in each); the titles are the demo's Title scene"
 
 # One line per build and per test program, the output of failures, ctest's summary
 # (scripts/run-tests).

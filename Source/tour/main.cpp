@@ -2,6 +2,10 @@
 #include "board/traits.h"
 #include "lcd.h"
 #include "tour/tour.h"
+#include "unicode/font.h"
+
+// The tour draws its Unicode groups in the 12x16 tables: the image links no bitmap font.
+const unicode::TextFont& unicode::default_text_font() { return unicode::kTables12x16; }
 
 int main(void) {
     tft32_board_start();

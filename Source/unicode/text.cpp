@@ -3,14 +3,12 @@
 #include "unicode/text.h"
 
 #include "persian/attributes.h"
-#include "persian/glyphs.h"
-#include "persian/rasteriser.h"
 #include "types.h"
+#include "unicode/font.h"
 
 namespace unicode {
 namespace {
 
-constexpr int kGlyphRows = persian::kGlyphRows;
 constexpr int kBoxLimit = 4096;  // box coordinates are clamped to +-this, so nothing overflows
 
 // What a call reads from: UTF-8, UTF-16, or glyph text, as code points one at a time.
@@ -134,12 +132,6 @@ char32_t drawn_code(int i) {
     return (work.levels[i] & 1) ? bidi_mirror(code) : code;
 }
 
-const uint32_t* rows_of(int i, bool& missing) {
-    const uint32_t* rows = glyph_rows_for(drawn_code(i), work.shaped[i].form());
-    missing = rows == nullptr;
-    return rows != nullptr ? rows : persian::kMissingGlyph;
-}
-
 struct Line {
     int start, end;       // characters [start, end) drawn on the line
     int next;             // first character of the next line
@@ -173,6 +165,8 @@ struct Line {
 // on the stack it would lie under every glyph the call draws.
 struct Call {
     Input input;
+    const TextFont* font;
+    GlyphAt glyph;  // the glyph being drawn, handed to the font by reference
     PlacedCharVisitor visit;
     void* context;
     int box_x, box_width;
@@ -190,8 +184,7 @@ void report(int i, int visual_index, int paragraph_level) {
     const GlyphKind kind = work.shaped[i].kind();
     bool missing = false;
     if (kind != GlyphKind::hidden && visual_index >= 0) {
-        const uint32_t* rows = glyph_rows_for(drawn_code(i), work.shaped[i].form());
-        missing = rows == nullptr;
+        call.font->ops->advance(*call.font, drawn_code(i), work.shaped[i].form(), missing);
         placed.glyph = (kind == GlyphKind::mark && missing) ? 0 : drawn_code(i);
         placed.missing = missing && kind != GlyphKind::mark;
     }
@@ -225,30 +218,59 @@ void report(int i, int visual_index, int paragraph_level) {
 }
 
 // Draws the glyphs of the line laid out by place_line, [start, end) at row y, right to left.
-// Out of line, with its few values in registers: the glyphs' pixel writes run under it.
-[[gnu::noinline]] void draw_line(int start, int end, int size, int y) {
+// One layer of ink (all of it unless the font draws over painted cells in layers), each glyph
+// with its marks. Out of line, with its few values in registers: the glyphs' pixel writes run
+// under it, and draw_line reaches it by a tail call, so no frame of its own lies under them.
+[[gnu::noinline]] void draw_glyphs(int start, int end) {
+    const TextFont& font = *call.font;
+    GlyphAt& at = call.glyph;
     for (int v = end - start - 1; v >= 0; --v) {
         const int i = work.visual[v];
         if (!advances(work.shaped[i].kind())) continue;
-        const uint32_t* found = glyph_rows_for(drawn_code(i), work.shaped[i].form());
-        const uint32_t* rows = found != nullptr ? found : persian::kMissingGlyph;
-        persian::draw_glyph_rows_at(rows, work.advance[i], size, work.pen_x[i], y, true);
-        // Its marks: the marks that follow it in logical order on this line, centred on it.
-        for (int m = i + 1; m < end && work.shaped[m].kind() == GlyphKind::mark; ++m) {
-            const uint32_t* mark = glyph_rows_for(drawn_code(m), work.shaped[m].form());
-            if (mark == nullptr) continue;
-            const int pen_x = work.pen_x[i] + size * mark_column_offset(rows, mark);
-            persian::draw_glyph_rows_at(mark, persian::measuring_width(mark), size, pen_x, y, false);
-        }
+        at.cp = drawn_code(i);
+        at.form = work.shaped[i].form();
+        at.pen_x = work.pen_x[i];
+        font.ops->draw(font, at);
+        // Its marks: the marks that follow it in logical order on this line.
+        int marks = 0;
+        while (i + 1 + marks < end && work.shaped[i + 1 + marks].kind() == GlyphKind::mark) ++marks;
+        if (marks > 0) font.ops->draw_marks(font, at, &work.shaped[i + 1], marks);
     }
+}
+
+// Over painted cells a font with paint_cell paints the line's cells first, then draws the
+// faint layer of every glyph, then the strong one (font.h, InkLayer).
+[[gnu::noinline]] void paint_cells_and_faint_ink(int start, int end) {
+    const TextFont& font = *call.font;
+    GlyphAt& at = call.glyph;
+    for (int v = end - start - 1; v >= 0; --v) {
+        const int i = work.visual[v];
+        if (!advances(work.shaped[i].kind())) continue;
+        at.pen_x = work.pen_x[i];
+        font.ops->paint_cell(font, at, work.advance[i]);
+    }
+    at.paint.layer = InkLayer::faint;
+    draw_glyphs(start, end);
+    at.paint.layer = InkLayer::strong;
+}
+
+void draw_line(int start, int end, int size, int y) {
+    GlyphAt& at = call.glyph;
+    at.size = size;
+    at.y = y;
+    at.paint = {font_color, static_cast<int>(highlight_color), highlight != 0, InkLayer::all};
+    if (at.paint.background && call.font->ops->paint_cell != nullptr) paint_cells_and_faint_ink(start, end);
+    draw_glyphs(start, end);
 }
 
 // The unscaled advance of each of the paragraph's `count` characters.
 [[gnu::noinline]] void measure_advances(int count) {
+    const TextFont& font = *call.font;
     for (int i = 0; i < count; ++i) {
         bool missing = false;
         work.advance[i] = static_cast<int16_t>(
-            advances(work.shaped[i].kind()) ? persian::advance_width(rows_of(i, missing)) : 0);
+            advances(work.shaped[i].kind()) ? font.ops->advance(font, drawn_code(i), work.shaped[i].form(), missing)
+                                            : 0);
     }
 }
 
@@ -264,9 +286,10 @@ void report(int i, int visual_index, int paragraph_level) {
     call.box_x = box.x;
     call.box_width = box.width;
     call.size = options.size;
+    call.font = options.font != nullptr ? options.font : &selected_text_font();
     call.line_number = 0;
     call.y = box.y;
-    const int line_height = kGlyphRows * options.size;
+    const int line_height = call.font->line_height() * options.size;
 
     int at = 0;
     int consumed = 0;

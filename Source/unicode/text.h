@@ -1,5 +1,5 @@
 // The Unicode text path: draws UTF-8 or UTF-16 text (or text prepared at build time) with the
-// Persian engine's pen, attributes and rasteriser, with full Arabic-script joining, the
+// Persian engine's pen and attributes in a text font (unicode/font.h), with full Arabic-script joining, the
 // lam-alef ligatures, the Unicode bidirectional algorithm, line breaking and alignment in a
 // box. It sits beside the single-byte path (unicode2ascii + tftlcd_putsf_mix), which keeps
 // its own behaviour.
@@ -20,15 +20,18 @@
 //   hang past the line's end and are not drawn.
 // - Each line is reordered, characters at odd levels are mirrored, and it is drawn right
 //   aligned in the box for a right-to-left paragraph, left aligned for a left-to-right one,
-//   glyph by glyph through the Persian rasteriser: size, font_color, effect, italic and
-//   highlight as for tftlcd_putsf_mix (fa_num is not read: the text says which digits it
-//   has). A character with no glyph draws the missing-glyph box.
+//   glyph by glyph in the font (TextOptions::font, else the one set_text_font selected, by
+//   default kNotoSans16): size, font_color and highlight as for tftlcd_putsf_mix, and with
+//   the 12x16 tables effect and italic too (fa_num is not read: the text says which digits
+//   it has). A character with no glyph draws the missing-glyph box.
 // - Combining marks (harakat, superscript alef, hamza above/below) are drawn over or under
-//   the letter they follow, centred on it, without advancing the pen and without painting
-//   the highlight (which would hide the letter); a mark with no glyph is left out, as is a
-//   mark with no letter before it on the line.
-// - Lines are 16 x size pixels high, from the box's top; a line that would not fit wholly in
-//   the box is not drawn, and drawing stops there.
+//   the letter they follow, centred on it (in a bitmap font at the letter's own height),
+//   without advancing the pen and without painting the highlight (which would hide the
+//   letter); a mark with no glyph is left out, as is a mark with no letter before it on the
+//   line.
+// - Lines are the font's line height x size pixels high (16 rows in the 12x16 tables, 25 in
+//   kNotoSans16), from the box's top; a line that would not fit wholly in the box is not
+//   drawn, and drawing stops there.
 // - Memory: one static work area for a paragraph and the state of the call (about 10.7 KB of
 //   .bss, zero at load) and a few hundred bytes of stack: measured on the emulated boards, the
 //   paragraph example's whole run peaks at 348 bytes on the LPC17xx and 332 on the SAM7X, and
@@ -39,6 +42,7 @@
 #include <stdint.h>
 
 #include "unicode/bidi.h"
+#include "unicode/font.h"
 #include "unicode/glyph_map.h"
 #include "unicode/prepared.h"
 #include "unicode/shaping.h"
@@ -60,6 +64,7 @@ struct TextOptions {
     // character does not say it, such as a Persian message that starts with a Latin
     // placeholder ("%s عددی بدون علامت نیست" is right to left only when forced).
     Direction direction = Direction::automatic;
+    const TextFont* font = nullptr;  // nullptr: the selected font (set_text_font; kNotoSans16 unless set)
 };
 
 // Draws UTF-8 text[0, length) (bad sequences draw U+FFFD's glyph, the box; nothing past

@@ -277,6 +277,19 @@ BenchReport run_bench(Board board, const std::vector<BenchImage>& images, panel:
              return c("tftlcd_set_font_color", {0xFFFF}) && c("tftlcd_font_effect", {0}) &&
                     c("tftlcd_goto_xy", {100, 100}) && m("tftlcd_put_bold_char", {'W', 3});
          }},
+        // The Unicode path's bitmap font (16 px, 1 bit): transparent, then on its painted cells.
+        {"bitmap font glyph", "tftlcd_font_puts",
+         [](Session& s, auto&, auto& m) {
+             const std::uint16_t text[] = {'W' | 'g' << 8, 0};
+             return s.scratch && s.store(s.scratch, text, std::size(text)) &&
+                    m("tftlcd_font_puts", {100, 100, s.scratch, 0xFFFF, 0xFFFFFFFFu});
+         }},
+        {"bitmap font glyph on its cell", "tftlcd_font_puts",
+         [](Session& s, auto&, auto& m) {
+             const std::uint16_t text[] = {'W' | 'g' << 8, 0};
+             return s.scratch && s.store(s.scratch, text, std::size(text)) &&
+                    m("tftlcd_font_puts", {100, 100, s.scratch, 0xFFFF, 0x001F});
+         }},
         {"Persian line", "tftlcd_putsf_mix",
          [](Session& s, auto& c, auto& m) {
              const std::uint32_t text_in = s.scratch, text_out = s.scratch + 0x40;

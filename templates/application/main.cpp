@@ -15,6 +15,15 @@ int main(void) {
     tftlcd_gotoxy(5, 3);  // the console's 8 x 16 cells: column 5, line 3
     tftlcd_putsf("@NAME@", dark_blue, white, 1);
 
+    // A font of your own, from any TrueType, OpenType or BDF file:
+    //   tft32 font MyFont.ttf --size 20 --chars 0x20-0x7E --name my_font -o .
+    // writes my_font.h and my_font.cpp; add my_font.cpp to add_executable in CMakeLists.txt, then
+    //   #include "my_font.h"
+    //   #include "unicode/font.h"
+    //   constexpr unicode::TextFont kMyFont = unicode::text_font(fonts::my_font);
+    //   unicode::draw_font_text(40, 120, "Hello", 5, kMyFont, DARK_BLUE);  // a Latin line at x 40, y 120
+    //   unicode::set_text_font(&kMyFont);  // and the font of the Unicode text path (unicode/text.h)
+
     delay_ms(1000);  // on the emulator every pause of 100 ms or more keeps the screen as a scene
     tft32_idle();    // the end: an endless loop the emulator and a debugger recognise
 }

@@ -121,6 +121,25 @@ std::uint64_t strobes_per_glyph(int size, int drawn_effect) {
     return pixels * kStrobesPerPixel;
 }
 
+// The same for a glyph of the Unicode path's selected font. A bitmap font's glyph paints its
+// cell (line height by the widest advance) and then its ink box once (the anti-aliased
+// layers split the ink, they never write a pixel twice); each is a set of size x size
+// blocks that never overlap, so either is at most the screen.
+std::uint64_t unicode_strobes_per_glyph(int size, int drawn_effect) {
+    const unicode::TextFont& font = unicode::selected_text_font();
+    if (font.bitmap == nullptr) return strobes_per_glyph(size, drawn_effect);
+    const fonts::BitmapFont& table = *font.bitmap;
+    std::uint64_t widest = table.em, largest_ink = static_cast<std::uint64_t>(table.em) * table.em;  // the box
+    for (int i = 0; i < table.glyph_count; ++i) {
+        widest = std::max<std::uint64_t>(widest, table.glyphs[i].advance);
+        largest_ink = std::max<std::uint64_t>(largest_ink, static_cast<std::uint64_t>(table.glyphs[i].width) * table.glyphs[i].height);
+    }
+    const std::uint64_t s = static_cast<std::uint64_t>(size);
+    const std::uint64_t cell = std::min(fuzz::sat_mul(static_cast<std::uint64_t>(font.line_height()) * widest, s * s), kScreenPixels);
+    const std::uint64_t ink = std::min(fuzz::sat_mul(largest_ink, s * s), kScreenPixels);
+    return (cell + ink) * kStrobesPerPixel;
+}
+
 // The bytes the layout must draw: the text without each carriage return and the byte after
 // it (the LF of a CR LF), unless that is the end.
 std::vector<std::uint8_t> drawn_bytes(const std::vector<std::uint8_t>& text) {
@@ -238,7 +257,7 @@ void draw_unicode(FuzzedDataProvider& data) {
     // Every code point may draw a glyph and, as a mark, one more over it.
     std::vector<std::uint8_t> bytes = data.ConsumeRemainingBytes<std::uint8_t>();
     const bool drawable = options.size >= 1 && options.size <= unicode::kMaxTextSize;
-    const std::uint64_t per_glyph = drawable ? 2 * strobes_per_glyph(options.size, effect) : 0;
+    const std::uint64_t per_glyph = drawable ? 2 * unicode_strobes_per_glyph(options.size, effect) : 0;
     const bool layout_only = per_glyph != 0 && bytes.size() > kAffordableStrobes / per_glyph;
     unicode::TextBox tall{0, 0, 320, INT_MAX / 2};
     if (layout_only && options.box == nullptr) options.box = &tall;

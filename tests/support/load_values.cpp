@@ -11,6 +11,7 @@
 #include "board/host/host.h"
 #include "demo/demo.h"
 #include "lcd.h"
+#include "unicode/font.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ public:
     RestoreLoadValues() : values_(take_load_values()) {}
     void OnTestStart(const ::testing::TestInfo&) override {
         for (const Saved& v : values_) std::memcpy(v.where, v.bytes.data(), v.bytes.size());
+        unicode::set_text_font(nullptr);  // the Unicode path's selected font, as loaded
     }
 
 private:

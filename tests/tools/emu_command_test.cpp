@@ -188,9 +188,10 @@ TEST(EmuCommand, AnEmptyTraceWindowAndAFullStandardOutputFailTheRun) {
 
 // The drawing operations, measured or reported absent, in the bench's order.
 const std::vector<std::string> kBenchOperations = {
-    "LCD_Clear",           "LCD_Fill",      "bitmap burst",      "image burst",      "bar graph",
-    "single pixel",        "line",          "filled circle",     "rounded rectangle", "filled ellipse",
-    "Latin glyph, size 1", "Latin glyph, size 3", "Persian line", "highlighted glyph",
+    "LCD_Clear",           "LCD_Fill",            "bitmap burst",      "image burst",
+    "bar graph",           "single pixel",        "line",              "filled circle",
+    "rounded rectangle",   "filled ellipse",      "Latin glyph, size 1", "Latin glyph, size 3",
+    "bitmap font glyph",   "bitmap font glyph on its cell", "Persian line", "highlighted glyph",
 };
 
 // Every operation on both boards, in the table and in bench.json alike; none faster than

@@ -14,7 +14,7 @@ using ::testing::Not;
 // Every command, the front end's and the board programs', has one line in the one help.
 void expect_every_command_listed(const std::string& out) {
     EXPECT_THAT(out, HasSubstr("usage: tft32 [--board sam7x|lpc17xx] COMMAND"));
-    for (const char* command : {"demo", "emu", "new", "text", "glyphs", "gallery", "latin-screen", "font-sheet"}) {
+    for (const char* command : {"demo", "emu", "font", "new", "text", "glyphs", "gallery", "latin-screen", "font-sheet"}) {
         const std::string line = "\n  " + std::string(command) + " ";
         const std::size_t at = out.find(line);
         ASSERT_NE(at, std::string::npos) << command;
@@ -39,7 +39,7 @@ TEST(FrontEnd, HelpPrintsUsageAndSucceeds) {
 
 // Each command's own help names it as the user types it.
 TEST(FrontEnd, EveryCommandsUsageNamesTft32) {
-    for (const char* command : {"demo", "emu", "new", "text", "glyphs", "gallery", "latin-screen", "font-sheet"}) {
+    for (const char* command : {"demo", "emu", "font", "new", "text", "glyphs", "gallery", "latin-screen", "font-sheet"}) {
         SCOPED_TRACE(command);
         const RunResult r = tft32({command, "--help"});
         EXPECT_EQ(r.exit_code, 0) << r.describe();

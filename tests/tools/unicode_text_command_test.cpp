@@ -177,6 +177,50 @@ TEST_P(UnicodeTextCommand, DirectionForcesTheParagraphDirection) {
     EXPECT_THAT(wrong.err, HasSubstr("--direction"));
 }
 
+// --font with a font file: the BDF fixture's A, every pixel where the file puts it (a
+// left-to-right line starts at the screen's left edge; the line's ascent is the A's height),
+// at the default size 1 of a bitmap font.
+TEST_P(UnicodeTextCommand, PreviewsAFontFileAndAShippedFontByName) {
+    const std::string bdf = std::string(TFT32_SOURCE_DIR) + "/tests/fontconv/tiny.bdf";
+    const RunResult r = text({"A", "--font", bdf, "--font-size", "8", "--scale", "1", "-o", dir.file("a.png")});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const auto image = load_png(dir.file("a.png"));
+    const char* const art[] = {".##.", "#..#", "####", "#..#", "#..#"};
+    std::string drawn, expected;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) drawn += image.get(x, y) == 0u ? '#' : '.';
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) expected += (y < 5 && x < 4 && art[y][x] == '#') ? '#' : '.';
+    EXPECT_EQ(drawn, expected);
+
+    // A shipped font by name draws something other than the default does.
+    ASSERT_EQ(text({"سلام", "--scale", "1", "-o", dir.file("default.png")}).exit_code, 0);
+    ASSERT_EQ(text({"سلام", "--font", "noto-24-smooth", "--scale", "1", "-o", dir.file("24.png")}).exit_code, 0);
+    ASSERT_EQ(text({"سلام", "--font", "noto-16", "--scale", "1", "-o", dir.file("16.png")}).exit_code, 0);
+    EXPECT_NE(load_png(dir.file("default.png")), load_png(dir.file("24.png")));
+    EXPECT_EQ(load_png(dir.file("default.png")), load_png(dir.file("16.png"))) << "noto-16 is the default";
+
+    const RunResult unknown = text({"a", "--font", "frobnicate", "-o", dir.file("x.png")});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_THAT(unknown.err, HasSubstr("no font named 'frobnicate' (noto-16, "));
+    const RunResult broken = text({"a", "--font", bdf + ".missing", "-o", dir.file("x.png")});
+    EXPECT_EQ(broken.exit_code, 2);
+    EXPECT_THAT(broken.err, HasSubstr("cannot read"));
+}
+
+TEST_P(UnicodeTextCommand, GlyphsDrawsTheSheetOfABitmapFont) {
+    for (const char* font : {"noto-16", "noto-24-smooth"}) {
+        const RunResult r = tft32({"--board", GetParam(), "glyphs", "--font", font, "--size", "1", "--scale", "1", "-o",
+                                   dir.file(std::string(font) + ".png")});
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        const auto sheet = load_png(dir.file(std::string(font) + ".png"));
+        EXPECT_GT(sheet.height, 1000) << "834 glyphs, 16 a row";
+    }
+    const RunResult tables = tft32({"--board", GetParam(), "glyphs", "--font", "12x16", "-o", dir.file("t.png")});
+    EXPECT_EQ(tables.exit_code, 2);
+    EXPECT_THAT(tables.err, HasSubstr("have their own sheet"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, UnicodeTextCommand, ::testing::Values("sam7x", "lpc17xx"),
                          [](const auto& info) { return info.param; });
 

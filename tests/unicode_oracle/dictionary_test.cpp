@@ -14,19 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "fribidi_reference.h"
+#include "tests/unicode_oracle/fribidi_reference.h"
+#include "unicode/text.h"
 
 namespace {
 
-using oracle::PresentationForms;
-using oracle::Result;
-using oracle::form_name;
+using namespace oracle;
+using unicode::Form;
 
-std::string hex(char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
-}
 
 // A short name for how two layouts of the same text differ.
 std::string difference_class(const std::vector<char32_t>& text, const Result& ours, const Result& theirs) {
@@ -53,8 +48,8 @@ TEST(PersianDictionary, FormsAndVisualOrderAgreeWithFriBidi) {
         const std::string word = line.substr(0, line.find('/'));
         if (word.empty()) continue;
         ++words;
-        const Result ours = oracle::our_layout(word, text);
-        const Result theirs = oracle::fribidi_layout(text, forms);
+        const Result ours = our_layout(word, text);
+        const Result theirs = fribidi_layout(text, forms);
         if (ours.shown == theirs.shown && ours.visual == theirs.visual) {
             ++agree;
             continue;

@@ -7,8 +7,10 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -73,10 +75,15 @@ public:
                                          : (isolated_of.count(chars) ? isolated_of[chars] : 0);
             if (base == 0) continue;
             table_[cp - kFirst] = {base, form};
+            has_form_.insert(static_cast<uint32_t>(base) << 2 | static_cast<uint32_t>(form));
             ++count_;
         }
     }
     bool empty() const { return count_ == 0; }
+    // Whether Unicode has a presentation form of `base` in `form`.
+    bool has_form(char32_t base, Form form) const {
+        return has_form_.count(static_cast<uint32_t>(base) << 2 | static_cast<uint32_t>(form)) != 0;
+    }
     const Shown* find(char32_t cp) const {
         if (cp < kFirst || cp > kLast || table_[cp - kFirst].glyph == 0) return nullptr;
         return &table_[cp - kFirst];
@@ -86,6 +93,7 @@ private:
     static constexpr char32_t kFirst = 0xFB50, kLast = 0xFEFC;
     std::vector<Shown> table_ = std::vector<Shown>(kLast - kFirst + 1);
     int count_ = 0;
+    std::set<uint32_t> has_form_;
 };
 
 struct Result {
@@ -173,9 +181,11 @@ inline void collect(const unicode::PlacedChar& placed, void* context) {
     }
 }
 
-// The path's view: one line, wide enough for any word, in the paragraph direction `direction`.
+// The path's view: one line, wide enough for any word, in the paragraph direction `direction`,
+// in `font` (the default font when null).
 inline Result our_layout(const std::string& word, std::vector<char32_t>& text,
-                         unicode::Direction direction = unicode::Direction::automatic) {
+                         unicode::Direction direction = unicode::Direction::automatic,
+                         const unicode::TextFont* font = nullptr) {
     Collected c;
     text.clear();
     for (int at = 0; at < static_cast<int>(word.size());) {
@@ -185,12 +195,30 @@ inline Result our_layout(const std::string& word, std::vector<char32_t>& text,
         at += d.length;
     }
     c.result.shown.resize(text.size());
-    const unicode::TextBox wide{-4000, 0, 4300, 16};
+    const unicode::TextBox wide{-4000, 0, 4300, 400};  // one line of any font
     unicode::TextOptions options;
     options.box = &wide;
     options.direction = direction;
+    options.font = font;
     unicode::layout_utf8(word.data(), static_cast<int>(word.size()), options, &collect, &c);
     return c.result;
+}
+
+// The code points of UTF-8 `word`, in `text`.
+inline const std::vector<char32_t>& text_of(const std::string& word, std::vector<char32_t>& text) {
+    text.clear();
+    for (int at = 0; at < static_cast<int>(word.size());) {
+        const unicode::Decoded d = unicode::decode_utf8(word.data() + at, static_cast<int>(word.size()) - at);
+        text.push_back(d.code_point);
+        at += d.length;
+    }
+    return text;
+}
+
+inline std::string hex(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
 }
 
 }  // namespace oracle

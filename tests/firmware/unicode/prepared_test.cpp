@@ -48,18 +48,25 @@ TEST_F(PreparedDrawing, DrawsAsTheUtf8ItCameFrom) {
     constexpr auto& kText = unicode::prepared_text<u8"می‌خواهم کتاب‌ها را بخوانم، ولی (۱۴۰۳)">;
     const std::string utf8 = "می‌خواهم کتاب‌ها را بخوانم، ولی (۱۴۰۳)";
     const unicode::TextBox box{20, 10, 200, 100};
-    unicode::TextOptions options;
-    options.box = &box;
-    options.size = 2;
+    struct Case {
+        const unicode::TextFont* font;
+        int size;
+    };
+    for (const Case& c : {Case{&unicode::kTables12x16, 2}, Case{nullptr, 1}, Case{&unicode::kNotoSans16Smooth, 1}}) {
+        unicode::TextOptions options;
+        options.box = &box;
+        options.size = c.size;
+        options.font = c.font;
 
-    tftlcd_set_font_color(0xFFFF);
-    start_log();
-    EXPECT_EQ(unicode::draw_glyph_text(kText.data(), kText.size(), options), kText.size());
-    const auto from_prepared = log();
-    start_log();
-    EXPECT_EQ(unicode::draw_utf8(utf8.data(), static_cast<int>(utf8.size()), options), static_cast<int>(utf8.size()));
-    EXPECT_FALSE(log().empty());
-    EXPECT_EQ(testing_support::first_difference(from_prepared, log()), "");
+        tftlcd_set_font_color(0xFFFF);
+        start_log();
+        EXPECT_EQ(unicode::draw_glyph_text(kText.data(), kText.size(), options), kText.size());
+        const auto from_prepared = log();
+        start_log();
+        EXPECT_EQ(unicode::draw_utf8(utf8.data(), static_cast<int>(utf8.size()), options), static_cast<int>(utf8.size()));
+        EXPECT_FALSE(log().empty());
+        EXPECT_EQ(testing_support::first_difference(from_prepared, log()), "");
+    }
 }
 
 // Prepared texts are shaped without levels; a paragraph whose word a directional mark, an

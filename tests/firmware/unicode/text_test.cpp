@@ -1,4 +1,4 @@
-// Drawing through the Unicode text path on the simulated panel: each case must light exactly
+// Drawing through the Unicode text path on the simulated panel, in the 12x16 tables: each case must light exactly
 // the pixels that the Persian rasteriser lights for the font glyphs a reader expects, drawn
 // from the right in visual order (joining forms, ligatures, ZWNJ, mirroring, numbers and Latin
 // in right-to-left text). Then alignment in a box, line breaks at the box edge and at the
@@ -56,9 +56,12 @@ std::vector<PlacedChar> layout(const std::string& text, const TextOptions& optio
 
 class UnicodeText : public testing_support::BoardTest {
 protected:
+    // These cases are measured in the 12x16 tables' glyphs and 16-row lines (the bitmap
+    // fonts have their own tests, font_test.cpp).
     void SetUp() override {
         bring_up();
         reset_attributes();
+        unicode::set_text_font(&unicode::kTables12x16);
     }
     void reset_attributes() {
         paint_gram(kPaper);

@@ -1,4 +1,4 @@
-// `glyphs`: a sheet of both Persian glyph tables, each glyph drawn by the firmware's rasteriser
+// `glyphs`: a sheet of a bitmap font of the Unicode text path (--font), or of both Persian glyph tables, each glyph drawn by the firmware's rasteriser
 // on the simulated panel with its advance cell highlighted. First the 183 glyphs of
 // font12x16 (tftlcd_put_bold_char), then the second table of the Unicode text path
 // (persian::draw_glyph_rows; a mark over a pale beh, placed as the text path places it).
@@ -19,6 +19,8 @@
 #include "lcd.h"
 #include "sim/output/image.h"
 #include "tools/tft32/common/command.h"
+#include "tools/tft32/board/unicode_text.h"
+#include "unicode/font.h"
 #include "unicode/glyph_map.h"
 
 namespace {
@@ -45,6 +47,7 @@ struct Options {
     int scale = 2;
     std::string table = "both";
     std::string controller = "9325";
+    std::string font;  // a bitmap font's sheet instead of the 12x16 tables
 };
 
 // One glyph of the sheet: where its rows come from and what is written under it.
@@ -174,7 +177,118 @@ void draw_text(sim::output::Image& image, const std::string& text, int left, int
     }
 }
 
+// The sheet of a bitmap font (--font): every glyph in its cell (painted, so advances show),
+// drawn by the Unicode path's font calls; a mark over a pale beh as the path places it.
+// Under each: the code point and form it is keyed by, and the character itself when it is
+// printable ASCII.
+int run_bitmap_font(const Options& options, const unicode::TextFont& font) {
+    const fonts::BitmapFont& table = *font.bitmap;
+    const int size = options.size;
+    int widest = 1;
+    for (int i = 0; i < table.glyph_count; ++i) widest = std::max(widest, static_cast<int>(table.glyphs[i].advance));
+    const int box_w = std::max(widest + 6, table.em + 4) * size + 2 * kPadding;
+    const int box_h = font.line_height() * size + 2 * kPadding;
+    const int cell_w = std::max(box_w, 9 * 6 + 2 * kPadding), cell_h = box_h + 2 * kLabelLine + kPadding;
+    const int columns = 16;
+    const int panel_cols = 318 / box_w, panel_rows = 240 / box_h;
+    if (panel_cols < 1 || panel_rows < 1) {
+        std::fprintf(stderr, "%s: a cell of size %d does not fit on the screen\n", kName, size);
+        return 2;
+    }
+    const int count = table.glyph_count;
+    const int rows = (count + columns - 1) / columns;
+    sim::output::Image sheet(columns * cell_w, kTitleHeight + rows * cell_h, sim::output::rgb565_to_rgb888(kPaper));
+    const sim::panel::ControllerChoice choice = tft32::controller_choice(options.controller);
+    sim::Machine machine(host_board(), choice);
+    sim::CurrentMachine current(machine);
+    host_bring_up();
+    tftlcd_text_highlight_off();
+    const int per_screen = panel_cols * panel_rows;
+    for (int first = 0; first < count; first += per_screen) {
+        tftlcd_fill(kPaper);
+        const int last = std::min(count, first + per_screen);
+        for (int i = first; i < last; ++i) {
+            const int slot = i - first;
+            const int left = (slot % panel_cols) * box_w, top = (slot / panel_cols) * box_h;
+            const char32_t cp = table.keys[i] >> 2;
+            const auto form = static_cast<unicode::Form>(table.keys[i] & 3);
+            const fonts::BitmapGlyph& g = table.glyphs[i];
+            const unicode::GlyphPaint ink{kInk, kCell, true};
+            // Pen: the cell's right edge sits (3 em pixels) in from the box's right edge.
+            const int advance = g.advance > 0 ? static_cast<int>(g.advance) : widest;
+            const int right = left + box_w - kPadding - 3 * size;
+            const int pen = 317 - right;
+            if (g.advance > 0) {
+                const unicode::GlyphAt at{cp, form, size, pen, top + kPadding, ink};
+                font.ops->paint_cell(font, at, advance);
+                font.ops->draw(font, at);
+            } else {
+                bool missing = false;
+                const int beh = font.ops->advance(font, 0x0628, unicode::Form::isolated, missing);
+                const unicode::GlyphAt base{0x0628, unicode::Form::isolated, size, pen, top + kPadding,
+                                            unicode::GlyphPaint{kMarkBase, kCell, true}};
+                font.ops->paint_cell(font, base, beh);
+                font.ops->draw(font, base);
+                const unicode::GlyphChar mark(cp, unicode::Form::isolated, unicode::GlyphKind::mark);
+                unicode::GlyphAt over = base;
+                over.paint = ink;
+                font.ops->draw_marks(font, over, &mark, 1);
+            }
+        }
+        for (int i = first; i < last; ++i) {
+            const int slot = i - first;
+            const int left = (slot % panel_cols) * box_w, box_top = (slot / panel_cols) * box_h;
+            const int x0 = (i % columns) * cell_w + (cell_w - box_w), y0 = kTitleHeight + (i / columns) * cell_h;
+            for (int y = 0; y < box_h; ++y)
+                for (int x = 0; x < box_w; ++x)
+                    sheet.set(x0 + x, y0 + y, sim::output::rgb565_to_rgb888(machine.panel().screen(left + x, box_top + y)));
+        }
+    }
+    static const char* const kForms[] = {"", " fin", " ini", " med"};
+    for (int i = 0; i < count; ++i) {
+        const char32_t cp = table.keys[i] >> 2;
+        char label[32];
+        std::snprintf(label, sizeof label, "%04X%s", static_cast<unsigned>(cp), kForms[table.keys[i] & 3]);
+        const int x = (i % columns) * cell_w + kPadding, y = kTitleHeight + (i / columns) * cell_h + box_h;
+        draw_text(sheet, label, x, y, kTitle);
+        if (cp >= 0x21 && cp <= 0x7E) draw_text(sheet, std::string("'") + static_cast<char>(cp) + "'", x, y + kLabelLine, kLabel);
+        else if (table.glyphs[i].advance == 0) draw_text(sheet, "mark", x, y + kLabelLine, kLabel);
+    }
+    char title[160];
+    std::snprintf(title, sizeof title, "%s: %d glyphs, %d px per em, %d bit%s a pixel, lines of %d rows (ascent %d, descent %d)",
+                  options.font.c_str(), count, table.em, table.bits_per_pixel, table.bits_per_pixel > 1 ? "s" : "",
+                  font.line_height(), table.ascent, table.descent);
+    draw_text(sheet, title, kPadding, 4, kTitle);
+    std::string error;
+    if (!sim::output::write_png(options.path, sim::output::scaled(sheet, options.scale), error)) {
+        std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int run(const Options& options) {
+    if (!options.font.empty()) {
+        std::string error;
+        // A font file: its ASCII, Latin-1 and Arabic, at 16 px.
+        std::string sample;
+        for (char32_t cp = 0x20; cp < 0x700; ++cp) {
+            if (cp > 0x7E && cp < 0xA0) continue;
+            if (cp > 0xFF && cp < 0x600) continue;
+            if (cp < 0x80) {
+                sample += static_cast<char>(cp);
+            } else {
+                sample += static_cast<char>(0xC0 | cp >> 6);
+                sample += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+        const unicode::TextFont* font = tft32::text::font_named(options.font, 16, 1, {sample}, error);
+        if (font == nullptr || font->bitmap == nullptr) {
+            std::fprintf(stderr, "%s: --font: %s\n", kName, font ? "the 12x16 tables have their own sheet (no --font)" : error.c_str());
+            return 2;
+        }
+        return run_bitmap_font(options, *font);
+    }
     const sim::panel::ControllerChoice choice = tft32::controller_choice(options.controller);
     const std::vector<Entry> list = entries(options.table);
     std::size_t lines = 1;
@@ -260,6 +374,9 @@ tft32::RegisterCommand registration{
          sub.add_option("--scale", o->scale, "pixels per sheet pixel in the PNG")->capture_default_str()->check(CLI::Range(1, 8));
          sub.add_option("--table", o->table, "font12x16, unicode or both")->capture_default_str()
              ->check(CLI::IsMember({"font12x16", "unicode", "both"}));
+         sub.add_option("--font", o->font,
+                        "instead, the sheet of a bitmap font of the Unicode path: noto-16, noto-16-smooth, noto-24, "
+                        "noto-24-smooth, or a .ttf, .otf or .bdf file (its ASCII, Latin-1 and Arabic at 16 px)");
          tft32::add_controller_option(sub, o->controller, tft32::ControllerUse::drawing);
          return std::function<int()>([o] { return run(*o); });
      }}};

@@ -28,6 +28,7 @@
 #include "persian/layout_trace.h"
 #include "lcd.h"
 #include "tools/tft32/board/unicode_text.h"
+#include "unicode/font.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct Options {
     bool single_byte = false;
     bool compare = false;  // the single-byte path in the upper half, the Unicode path below
     std::string path;
-    int size = 2;
+    int size = 0;  // 0: 2 for the 12x16 tables (and the single-byte path), 1 for a bitmap font
     int effect = 0;
     std::string color = "0x0000";
     std::string background = "0xFFFF";
@@ -63,6 +64,9 @@ struct Options {
     std::string controller = "9325";
     bool explain = false;
     unicode::Direction direction = unicode::Direction::automatic;  // --direction, the Unicode path's
+    std::string font;     // --font: a name or a font file; empty: the default
+    int font_pixels = 16;
+    int font_bpp = 1;
 };
 
 struct UsageError {
@@ -299,16 +303,26 @@ int run(const Options& options) {
         if (options.fa_digits) tftlcd_fa_num(); else tftlcd_en_num();
         if (pen) tftlcd_goto_xy(pen->first, pen->second);
 
+        const unicode::TextFont* font = nullptr;
+        if (!options.font.empty()) {
+            std::string error;
+            std::vector<std::string> wanted;  // a font file is rasterised for these texts' characters
+            for (const auto& t : texts) wanted.push_back(t.bytes);
+            font = tft32::text::font_named(options.font, options.font_pixels, options.font_bpp, wanted, error);
+            if (!font) throw UsageError{"--font: " + error};
+        }
+        const unicode::TextFont& drawn_font = font != nullptr ? *font : unicode::selected_text_font();
+        const int unicode_size = options.size > 0 ? options.size : drawn_font.bitmap != nullptr ? 1 : 2;
         const TraceInstalled trace(options.explain && options.single_byte);
         // A text of which nothing fits below the pen fails the run: the picture would not show it.
         const auto draw_through_unicode_path = [&] {
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const std::string& bytes = texts[i].bytes;
-                const int drawn = tft32::text::draw_unicode(bytes, i + 1, options.size, options.explain, options.direction);
+                const int drawn = tft32::text::draw_unicode(bytes, i + 1, unicode_size, options.explain, options.direction, font);
                 if (drawn == 0 && !bytes.empty()) {
                     char where[96];
                     std::snprintf(where, sizeof where, " (pen x_font %d, y_font %d, size %d)", x_font, y_font,
-                                  options.size);
+                                  unicode_size);
                     throw Failure{texts[i].name + ": nothing of it fits on the screen below the pen" + where};
                 }
                 if (drawn < static_cast<int>(bytes.size()))
@@ -325,7 +339,7 @@ int run(const Options& options) {
                 for (const char* p = lcd_buf; *p != 0; ++p) std::printf(" %02X", static_cast<unsigned char>(*p));
                 std::printf("; pen x_font %d, y_font %d\n", x_font, y_font);
             }
-            tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>(lcd_buf), options.size);
+            tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>(lcd_buf), options.size > 0 ? options.size : 2);
         }
         if (options.compare) {
             constexpr int kDivider = kCompareSplit - 4;
@@ -370,7 +384,9 @@ tft32::RegisterCommand registration{
                       "draw through unicode2ascii and tftlcd_putsf_mix, and warn of what that path draws "
                       "differently");
          sub.add_option("-o,--output", o->path, "PNG file to write")->required();
-         sub.add_option("--size", o->size, "scale factor of the glyphs")->capture_default_str()->check(CLI::Range(1, 15));
+         sub.add_option("--size", o->size,
+                        "scale factor of the glyphs; without it 1 for a bitmap font, 2 for the 12x16 tables and the "
+                        "single-byte path")->check(CLI::Range(1, 15));
          sub.add_option("--effect", o->effect, "brush effect 0-5")->capture_default_str()->check(CLI::Range(0, 5));
          sub.add_option("--color", o->color, "ink, RGB565 such as 0x07FF")->capture_default_str();
          sub.add_option("--background", o->background, "screen fill before drawing, RGB565")->capture_default_str();
@@ -389,6 +405,13 @@ tft32::RegisterCommand registration{
                                                            {"ltr", unicode::Direction::left_to_right},
                                                            {"rtl", unicode::Direction::right_to_left}}))
              ->default_str("auto");
+         sub.add_option("--font", o->font,
+                        "the Unicode path's font: noto-16 (the default), noto-16-smooth, noto-24, noto-24-smooth, "
+                        "12x16, or a .ttf, .otf or .bdf file");
+         sub.add_option("--font-size", o->font_pixels, "pixels per em of a font file")->capture_default_str()
+             ->check(CLI::Range(4, 120));
+         sub.add_option("--font-bpp", o->font_bpp, "bits a pixel of a font file: 1, 2 or 4")->capture_default_str()
+             ->check(CLI::IsMember({1, 2, 4}));
          sub.add_flag("--explain", o->explain,
                       "print each character's joining form, bidi level and visual order (with --single-byte: "
                       "every glyph drawn, its index, source byte, form and pen)");

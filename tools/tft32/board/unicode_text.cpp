@@ -3,9 +3,13 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "lcd.h"
 #include "tools/tft32/common/warnings.h"
+#include "tools/fontconv/converter.h"
+#include "unicode/font.h"
 #include "unicode/text.h"
 
 namespace tft32::text {
@@ -105,13 +109,93 @@ bool has_strong_right_to_left(const std::vector<std::uint32_t>& points) {
     return false;
 }
 
+// A font file made into a table for this run: the table's arrays and the font over them.
+struct LoadedFont {
+    std::vector<uint32_t> keys;
+    std::vector<fonts::BitmapGlyph> glyphs;
+    std::vector<uint8_t> bitmaps;
+    fonts::BitmapFont table{};
+    unicode::TextFont font{};
+};
+
+const unicode::TextFont* load_font_file(const std::string& path, int pixels, int bpp,
+                                        const std::vector<std::string>& texts, std::string& error) {
+    static std::vector<std::unique_ptr<LoadedFont>> loaded;
+    fontconv::Request request;
+    request.fonts = {path};
+    request.size = pixels;
+    request.bits_per_pixel = bpp;
+    request.name = "preview";
+    std::set<char32_t> wanted = {0x20};
+    for (const std::string& text : texts)
+        for (int at = 0; at < static_cast<int>(text.size());) {
+            const unicode::Decoded d = unicode::decode_utf8(text.data() + at, static_cast<int>(text.size()) - at);
+            wanted.insert(d.code_point);
+            at += d.length;
+        }
+    for (const char32_t cp : wanted) request.chars.push_back({cp, cp});
+    request.chars.push_back({0xFB50, 0xFDFF});
+    request.chars.push_back({0xFE70, 0xFEFF});
+    const auto table = fontconv::convert(request, error);
+    if (!table) return nullptr;
+    auto f = std::make_unique<LoadedFont>();
+    for (const fontconv::Glyph& g : table->glyphs) {
+        f->keys.push_back(g.key);
+        fonts::BitmapGlyph out{};
+        out.bitmap = static_cast<uint32_t>(f->bitmaps.size());
+        out.advance = static_cast<uint32_t>(g.advance);
+        out.width = static_cast<uint8_t>(g.width);
+        out.height = static_cast<uint8_t>(g.height);
+        out.left = static_cast<int8_t>(g.left);
+        out.top = static_cast<int8_t>(g.top);
+        f->glyphs.push_back(out);
+        unsigned bit = 0;
+        for (const uint8_t v : g.ink) {
+            if (bit % 8 == 0) f->bitmaps.push_back(0);
+            f->bitmaps.back() |= static_cast<uint8_t>(v << (8 - bpp - bit % 8));
+            bit += static_cast<unsigned>(bpp);
+        }
+    }
+    f->table = {static_cast<uint8_t>(bpp), static_cast<uint8_t>(table->ascent), static_cast<uint8_t>(table->descent),
+                static_cast<uint8_t>(pixels), static_cast<uint16_t>(f->keys.size()), f->keys.data(), f->glyphs.data(),
+                f->bitmaps.data(), static_cast<uint32_t>(f->bitmaps.size())};
+    f->font = unicode::text_font(f->table);
+    loaded.push_back(std::move(f));
+    return &loaded.back()->font;
+}
+
 }  // namespace
 
+const std::vector<NamedFont>& named_fonts() {
+    static const std::vector<NamedFont> fonts = {
+        {"noto-16", &unicode::kNotoSans16, "Noto Sans Arabic and Noto Sans, 16 px, 1 bit (the default)"},
+        {"noto-16-smooth", &unicode::kNotoSans16Smooth, "the same, anti-aliased (4 bits)"},
+        {"noto-24", &unicode::kNotoSans24, "Noto Sans Arabic and Noto Sans, 24 px, 1 bit"},
+        {"noto-24-smooth", &unicode::kNotoSans24Smooth, "the same, anti-aliased (4 bits)"},
+        {"12x16", &unicode::kTables12x16, "font12x16 and its second table (effects, italic)"},
+    };
+    return fonts;
+}
+
+const unicode::TextFont* font_named(const std::string& name_or_file, int pixels, int bpp, const std::vector<std::string>& texts,
+                                    std::string& error) {
+    for (const NamedFont& f : named_fonts())
+        if (name_or_file == f.name) return f.font;
+    if (name_or_file.find('.') == std::string::npos && name_or_file.find('/') == std::string::npos) {
+        error = "no font named '" + name_or_file + "' (";
+        for (const NamedFont& f : named_fonts()) error += std::string(f.name) + ", ";
+        error += "or a .ttf, .otf or .bdf file)";
+        return nullptr;
+    }
+    return load_font_file(name_or_file, pixels, bpp, texts, error);
+}
+
 int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained,
-                 unicode::Direction direction) {
+                 unicode::Direction direction, const unicode::TextFont* font) {
     unicode::TextOptions options;
     options.size = size;
     options.direction = direction;
+    options.font = font;
     if (explained) explain(text, text_number, options);
     return unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
 }

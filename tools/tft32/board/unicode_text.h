@@ -8,16 +8,36 @@
 #include <vector>
 
 #include "unicode/bidi.h"
+namespace unicode {
+struct TextFont;
+}
 
 namespace tft32::text {
 
+// The names --font knows, with what each is.
+struct NamedFont {
+    const char* name;
+    const unicode::TextFont* font;
+    const char* what;
+};
+const std::vector<NamedFont>& named_fonts();
+
+// The font --font names: one of named_fonts(), or a font file (.ttf, .otf, .bdf) rasterised
+// by FreeType at `pixels` per em and `bpp` bits a pixel for the characters of `texts` (with
+// the Arabic presentation forms, so that their letters join). nullptr, with `error`, when
+// the name is unknown or the file gives no font. The font lives until the program ends.
+const unicode::TextFont* font_named(const std::string& name_or_file, int pixels, int bpp, const std::vector<std::string>& texts,
+                                    std::string& error);
+
 // Draws UTF-8 `text` (valid: checked before) through the Unicode path at `size` from the pen
 // (the pen's line to the left edge, lines stacked down), each paragraph in `direction`
-// (automatic: from its first strong character); with `explain`, prints every character's
-// joining form, bidirectional level, line and place in the visual order, then each line's
-// visual order. Returns how many of its bytes fit on the screen and were drawn.
+// (automatic: from its first strong character), in `font` (nullptr: the default); with
+// `explain`, prints every character's joining form, bidirectional level, line and place in
+// the visual order, then each line's visual order. Returns how many of its bytes fit on the
+// screen and were drawn.
 int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain,
-                 unicode::Direction direction = unicode::Direction::automatic);
+                 unicode::Direction direction = unicode::Direction::automatic,
+                 const unicode::TextFont* font = nullptr);
 
 // Warns (tft32::warn, so bounded) per character of `points` (of the text messages call
 // `text_name`), what the single-byte path (unicode2ascii + tftlcd_putsf_mix) draws

@@ -16,6 +16,7 @@ struct CommandInfo {
 inline constexpr CommandInfo kCatalogue[] = {
     {"demo", "run the showcase on both simulated boards (or one): scenes, animations, contact sheet", false},
     {"emu", "run a board's real firmware image on the emulator: scenes, bus timing, VCD trace, bench", false},
+    {"font", "a font file (TrueType, OpenType, BDF) to a proportional font table for the firmware", false},
     {"new", "start an application of your own in a new folder (both boards, emulator)", false},
     {"text", "draw UTF-8 texts through the Unicode text path (or the single-byte one) to a PNG", true},
     {"glyphs", "draw both Persian glyph tables to a PNG sheet, each glyph labelled with its characters and forms", true},

@@ -386,8 +386,10 @@ int run_bench(const Options& o) {
             std::string ignored;
             tour = sim::emu::ElfImage::load(default_elf(name, "tft32_tour_"), ignored);
             if (tour) images.push_back({"tour", &*tour});
-            // The Unicode paragraph is the paragraph example's (build/<board>/examples/).
-            paragraph = sim::emu::ElfImage::load("build/" + name + "/examples/paragraph.elf", ignored);
+            // The Unicode paragraph and the bitmap font's glyphs are the paragraph example's
+            // (build/<board>/examples/, beside the tour image).
+            const std::filesystem::path shown = default_elf(name, "tft32_tour_");
+            paragraph = sim::emu::ElfImage::load((shown.parent_path() / "examples" / "paragraph.elf").string(), ignored);
             if (paragraph) images.push_back({"paragraph", &*paragraph});
         }
         reports.push_back(sim::emu::run_bench(board, images, choice));
