@@ -99,14 +99,19 @@ std::optional<double> showcase_drawing_ms(Board board, const ElfImage& image, pa
 }
 
 // The paragraph example's own run up to the end of its unicode::draw_utf8 call, stopping at
-// every glyph drawing call and its return.
+// every glyph drawing call and its return: the 12x16 tables' (persian::draw_glyph_rows_at) or
+// a bitmap font's (unicode's bitmap_draw). A glyph is inked when its call strobes the bus
+// (ink, a highlighted cell, or the missing-glyph box).
 bool measure_paragraph(Board board, const ElfImage& image, panel::ControllerChoice controller, ParagraphFigure& figure,
                        std::vector<TimingMargin>& margins, std::string& error) {
     constexpr const char* kDraw = "_ZN7unicode9draw_utf8EPKciRKNS_11TextOptionsE";
-    constexpr const char* kGlyph = "_ZN7persian18draw_glyph_rows_atEPKmiiiib";
-    const std::optional<std::uint32_t> draw = image.address_of(kDraw), glyph = image.address_of(kGlyph);
+    constexpr const char* kTablesGlyph = "_ZN7persian18draw_glyph_rows_atEPKmiiiib";
+    constexpr const char* kBitmapGlyph = "_ZN7unicode12_GLOBAL__N_111bitmap_drawERKNS_8TextFontERKNS_7GlyphAtE";
+    const std::optional<std::uint32_t> draw = image.address_of(kDraw);
+    std::optional<std::uint32_t> glyph = image.address_of(kBitmapGlyph);
+    if (!glyph) glyph = image.address_of(kTablesGlyph);
     if (!draw || !glyph) {
-        error = "the image has no unicode::draw_utf8 or persian::draw_glyph_rows_at";
+        error = "the image has no unicode::draw_utf8, or no glyph drawing call of a font it knows";
         return false;
     }
     Machine machine(board, controller);
@@ -134,28 +139,22 @@ bool measure_paragraph(Board board, const ElfImage& image, panel::ControllerChoi
     const std::uint64_t start = emulator->cycles();
     emulator->set_breakpoint(returns_to, true);
     emulator->set_breakpoint(glyph_at, true);
-    std::uint64_t glyph_entered = 0;
+    std::uint64_t glyph_entered = 0, strobes_entered = 0;
     std::uint32_t glyph_returns_to = 0;
     for (;;) {
         if (emulator->debug_step().why == DebugStop::Why::fault || !continue_to_stop()) return false;
         const std::uint32_t pc = emulator->debug_register(kPc);
         if (pc == returns_to) break;
         if (pc == glyph_at) {
-            // Ink: any of a row's twelve column bits (rows 0-15 of r0), a null glyph the box.
-            const std::uint32_t rows = emulator->debug_register(0);
-            bool ink = rows == 0;
-            for (std::uint32_t r = 0; r < 16 && rows != 0 && !ink; ++r) {
-                const std::optional<std::uint32_t> row = emulator->read_u32(rows + 4 * r);
-                ink = row && (*row & 0xFFFu) != 0;
-            }
             ++figure.glyphs;
-            if (ink) ++figure.inked_glyphs;
             glyph_entered = emulator->cycles();
+            strobes_entered = emulator->bus_timing().write_strobes();
             if (glyph_returns_to != 0) emulator->set_breakpoint(glyph_returns_to, false);
             glyph_returns_to = emulator->debug_register(kLr) & ~1u;
             emulator->set_breakpoint(glyph_returns_to, true);
         } else if (pc == glyph_returns_to) {
             figure.glyph_cycles += emulator->cycles() - glyph_entered;
+            if (emulator->bus_timing().write_strobes() > strobes_entered) ++figure.inked_glyphs;
         }
     }
     figure.cycles = emulator->cycles() - start;
@@ -416,7 +415,7 @@ std::vector<BenchTarget> bench_targets(const BenchReport& r) {
     ratio("rounded rectangle, per covered pixel / floor", "rounded rectangle", 1, 2.5);
     ratio("filled ellipse, per covered pixel / floor", "filled ellipse", 1, 2.5);
     ratio("highlighted glyph, per cell pixel / floor", "highlighted glyph", 1, 4.0);
-    out.push_back({"Unicode paragraph at size 2, cycles per inked glyph", r.paragraph.present && r.paragraph.inked_glyphs,
+    out.push_back({"Unicode paragraph example, cycles per inked glyph", r.paragraph.present && r.paragraph.inked_glyphs,
                    r.paragraph.cycles_per_inked_glyph(), 10000.0, false, "cycles"});
     out.push_back({"showcase drawing time, scene 2 onwards", r.showcase_drawing_ms.has_value(),
                    r.showcase_drawing_ms.value_or(0.0), r.board == Board::sam7x ? 200.0 : 120.0, false, "ms"});

@@ -77,7 +77,7 @@ const CommandLine kCases[] = {
     {"pen one past the bottom", {"text", "a", "-o", "{dir}/a.png", "--at", "0,240"}, 2, "tft32 text: --at: 0,240 lies off the screen"},
     {"pen on the last pixel", {"text", "--single-byte", "a", "-o", "{dir}/a.png", "--at", "319,239"}, 0, ""},
     {"a text of which nothing fits below the pen", {"text", "a", "-o", "{dir}/a.png", "--at", "319,239"}, 1,
-     "tft32 text: text 1: nothing of it fits on the screen below the pen (pen x_font 319, y_font 239, size 2)"},
+     "tft32 text: text 1: nothing of it fits on the screen below the pen (pen x_font 319, y_font 239, size 1)"},
     {"text on a panel that only answers", {"text", "a", "-o", "{dir}/a.png", "--controller", "1234"}, 2,
      "tft32 text: --controller: controller '1234' (answers 0x1234) is never programmed by the firmware"},
     {"text without a panel", {"text", "a", "-o", "{dir}/a.png", "--controller", "none"}, 2,

@@ -170,7 +170,7 @@ TEST(DirectionRuns, ForcedDirectionMakesAPersianMessageRightToLeft) {
             int paragraph_level = -1;
             int rightmost = -1, rightmost_offset = -1;
         } seen;
-        const unicode::TextBox wide{-4000, 0, 4300, 16};
+        const unicode::TextBox wide{-4000, 0, 4300, 400};  // one line of any font
         unicode::TextOptions options;
         options.box = &wide;
         options.direction = c.direction.ours;

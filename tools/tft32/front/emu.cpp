@@ -411,7 +411,7 @@ int run_bench(const Options& o) {
                         f.image == images.front().label ? "" : ("  (" + f.image + " image)").c_str());
         }
         if (const sim::emu::ParagraphFigure& p = report.paragraph; p.present)
-            std::printf("  Unicode paragraph (paragraph example, size 2): %.0f cycles per inked glyph (%llu of %llu glyphs), "
+            std::printf("  Unicode paragraph (paragraph example, its 16 px font): %.0f cycles per inked glyph (%llu of %llu glyphs), "
                         "%.0f layout cycles per character (%llu)\n",
                         p.cycles_per_inked_glyph(), static_cast<unsigned long long>(p.inked_glyphs),
                         static_cast<unsigned long long>(p.glyphs), p.layout_cycles_per_character(),
