@@ -248,6 +248,8 @@ bool parse_address_length(std::string_view text, std::uint32_t& address, std::ui
 
 class Session {
 public:
+    static constexpr std::size_t kMaxEventsWhileRunning = 256;
+
     Session(int fd, Target& target, const Waits& waits, std::string* detail, Lobby* lobby, std::string_view received)
         : fd_(fd), target_(target), waits_(waits), detail_(detail), lobby_(lobby) {
         reader_.feed(received, pending_events_);
@@ -340,6 +342,13 @@ private:
                 }
             }
             pending_events_.clear();
+            // gdb sends nothing but 0x03 while the target runs: a flood is kept no longer.
+            if (pending_.size() > kMaxEventsWhileRunning) {
+                drop("the debugger sent more than " + std::to_string(kMaxEventsWhileRunning) +
+                     " packets and acknowledgements while the target ran: the connection is dropped");
+                disconnected_while_running_ = true;
+                return true;
+            }
         }
         return std::exchange(interrupt_seen_, false);
     }
@@ -659,6 +668,7 @@ Server::End Server::serve(Target& target, const Waits& waits, const std::functio
         }
         if (chosen) {
             lobby.start_serving();
+            lobby.tick();  // refuses at once whoever sent a packet beside the chosen one
             end = Session(chosen->fd.get(), target, waits, &detail_, &lobby, chosen->received).run();
         }
     }

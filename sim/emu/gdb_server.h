@@ -8,7 +8,7 @@
 // among them: gdb then resumes with c, s, C and S).
 //
 // Every wait is bounded (Waits): for a debugger to connect, for a new connection's first
-// packet, and for a reply to be taken. One debugger is served at a time: the port stays
+// packet, and for a reply to be taken; only gdb's own pause at its prompt is not. One debugger is served at a time: the port stays
 // open while it is, and another debugger that connects is told so and closed. A
 // debugger that keeps refusing a reply (NAK) gets it again at most kMaxResends times.
 #pragma once

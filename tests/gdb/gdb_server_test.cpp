@@ -437,6 +437,35 @@ TEST(GdbServer, RefusedRepliesAreSentAgainAFewTimesThenTheConnectionIsDropped) {
     EXPECT_THAT(gdb.detail(), HasSubstr("refused the same reply"));
 }
 
+// While the target runs gdb sends nothing but 0x03; what else comes is kept for the stop,
+// up to a bound, beyond which the connection is dropped rather than the bytes hoarded.
+TEST(GdbServer, WhatComesWhileTheTargetRunsIsKeptUpToABound) {
+    for (const int packets : {3, 2000}) {
+        SCOPED_TRACE(packets);
+        ScriptedTarget target;
+        target.wait_for_interrupt = true;
+        Client gdb(target);
+        gdb.send_raw(frame("c"));
+        EXPECT_EQ(gdb.next().kind, Event::Kind::ack);
+        std::string flood;
+        for (int i = 0; i < packets; ++i) flood += frame("p0");
+        gdb.send_raw(flood);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (packets > 256) {
+            EXPECT_TRUE(gdb.closed());
+            EXPECT_EQ(gdb.end(), Server::End::dropped);
+            EXPECT_THAT(gdb.detail(), HasSubstr("while the target ran"));
+            continue;
+        }
+        gdb.send_raw("\x03");
+        EXPECT_EQ(gdb.reply(), "T02");
+        for (int i = 0; i < packets; ++i) {
+            EXPECT_EQ(gdb.next().kind, Event::Kind::ack);
+            EXPECT_EQ(gdb.reply(), "00000000") << "answered after the stop";
+        }
+    }
+}
+
 TEST(GdbServer, WithoutAcknowledgementsANakIsIgnored) {
     ScriptedTarget target;
     target.registers[15] = 0x1234;
