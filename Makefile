@@ -58,14 +58,20 @@ test: test-plan images host
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 35 min from a clean tree on a busy 15-core machine (JOBS=6), 25 min once built"
+	@echo "           about 4.5 to 6.5 min from a clean tree with JOBS=4 on a busy 15-core machine (measured: 4.6 min"
+	@echo "           with ccache holding the objects, 6.4 min without), about 4.5 min of it the tests"
 
-# tft32 and its board programs into $(PREFIX)/bin, the firmware images into
-# $(PREFIX)/share/tft32, where `tft32 emu` finds them.
+# The SDK into $(PREFIX): the command line (tft32, its board programs, tft32-image,
+# tft32-flash) into bin/, each board's static library, start-up code and linker script into
+# lib/tft32/<board>/, the headers into include/tft32/<board>/, the CMake package
+# (find_package(tft32 CONFIG): tft32::sam7x, tft32::lpc17xx, tft32_add_image) and the
+# toolchain files into lib/cmake/tft32/, the showcase images, the project template and the
+# flashing procedure into share/tft32/ (cmake/sdk.cmake).
 install: images host-release
 	cmake --install build/host-release --prefix $(PREFIX)
-	install -d $(PREFIX)/share/tft32
-	install -m 0644 build/sam7x/tft32_sam7x.elf build/lpc17xx/tft32_lpc17xx.elf $(PREFIX)/share/tft32/
+	cmake --install build/sam7x --prefix $(PREFIX)
+	cmake --install build/lpc17xx --prefix $(PREFIX)
+	@echo "tft32 SDK installed in $(PREFIX); with $(PREFIX)/bin on the PATH, tft32 new DIR starts a project"
 
 # The figures of both boards: `tft32 emu bench` on the real images (the table, and
 # out/bench.json), then the host build's own speed (Google Benchmark).

@@ -8,6 +8,7 @@
 #include "graphics/lines.h"
 #include "graphics/shapes.h"
 #include "graphics/blocks.h"
+#include "graphics/image.h"
 #include "latin/grid_text.h"
 #include "latin/small_text.h"
 #include "latin/console.h"

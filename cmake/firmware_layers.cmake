@@ -46,6 +46,7 @@ function(tft32_add_firmware board)
     # places code.
     add_library(${P}_base_${b} INTERFACE)
     tft32_include_as(${P}_base_${b} INTERFACE types.h ${TFT32_ROOT}/Source/types.h)
+    tft32_include_as(${P}_base_${b} INTERFACE colour.h ${TFT32_ROOT}/Source/colour.h)
     tft32_include_own(${P}_base_${b} INTERFACE board/common/port.h)
     # The board's inline port steps behind port.h, and only what they are written with.
     tft32_include_as(${P}_base_${b} INTERFACE board/port_ops.h ${TFT32_ROOT}/board/${b}/port_ops.h)

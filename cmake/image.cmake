@@ -28,31 +28,13 @@ endif()
 
 set(board ${TFT32_BOARD})
 set(board_dir ${TFT32_ROOT}/board/${board})
+include(${CMAKE_CURRENT_LIST_DIR}/board_options.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/add_image.cmake)
+tft32_board_options(${board})
+set(startup_source ${board_dir}/${tft32_startup_name})
+set(linker_script ${board_dir}/${tft32_linker_script_name})
 
-if(board STREQUAL "sam7x")
-    # ARM7TDMI, ARMv4T, ARM state only: nothing in the image is Thumb.
-    set(cpu_flags -mcpu=arm7tdmi -marm)
-    set(startup_source ${board_dir}/startup.S)
-    set(linker_script ${board_dir}/sam7x256.ld)
-    set(patch_boot_checksum OFF)
-else()
-    set(cpu_flags -mcpu=cortex-m3 -mthumb)
-    set(startup_source ${board_dir}/startup.cpp)
-    set(linker_script ${board_dir}/lpc1768.ld)
-    # The LPC17xx boot ROM starts user code only if words 0-7 of the vectors sum to 0.
-    set(patch_boot_checksum ON)
-endif()
-
-# What every unit for this chip is compiled with, ours and the application's.
-# -g: debug information for gdb (tft32 emu --gdb, or a probe); it is not loaded, so the
-# flash contents, .hex and .bin stay the same.
-set(chip_options
-    ${cpu_flags}
-    -g
-    -ffunction-sections -fdata-sections
-    -funsigned-char
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit>)
-set(TFT32_FIRMWARE_OPTIONS ${chip_options} -Wall -Wextra -Werror)
+set(TFT32_FIRMWARE_OPTIONS ${tft32_chip_options} -Wall -Wextra -Werror)
 set(TFT32_BOARD_HW "")
 tft32_add_firmware(${board})
 
@@ -61,24 +43,15 @@ tft32_firmware_unit(tft32_startup_${board})
 tft32_include_own(tft32_startup_${board} PRIVATE board/${board})
 target_link_libraries(tft32_startup_${board} PRIVATE tft32_base_${board} tft32_traits_${board})
 
-# Our own start-up code replaces the C runtime's (-nostartfiles); newlib-nano supplies the
-# maths and the compiler's helpers. No system-call stubs are linked: anything that would
-# need one (printf, malloc, exit) fails to link instead of being quietly stubbed out.
 add_library(tft32_application_${board} INTERFACE)
 add_library(tft32::${board} ALIAS tft32_application_${board})
 target_sources(tft32_application_${board} INTERFACE $<TARGET_OBJECTS:tft32_startup_${board}>)
 target_link_libraries(tft32_application_${board} INTERFACE tft32_firmware_${board} tft32_traits_${board} m)
-target_compile_options(tft32_application_${board} INTERFACE ${chip_options})
-target_link_options(tft32_application_${board} INTERFACE
-    ${cpu_flags}
-    --specs=nano.specs
-    -nostartfiles
-    -T${linker_script}
-    -Wl,--gc-sections
-    -Wl,--fatal-warnings
-    -Wl,--print-memory-usage)
-set(TFT32_LINKER_SCRIPT ${linker_script} CACHE INTERNAL "the board's linker script")
-set(TFT32_PATCH_BOOT_CHECKSUM ${patch_boot_checksum} CACHE INTERNAL "whether images carry the LPC17xx boot checksum")
+target_compile_options(tft32_application_${board} INTERFACE ${tft32_chip_options})
+target_compile_features(tft32_application_${board} INTERFACE cxx_std_20)
+target_link_options(tft32_application_${board} INTERFACE ${tft32_chip_link_options} -T${linker_script})
+set(TFT32_LINKER_SCRIPT_${board} ${linker_script} CACHE INTERNAL "the board's linker script")
+set(TFT32_PATCH_BOOT_CHECKSUM_${board} ${tft32_boot_checksum} CACHE INTERNAL "whether images carry the LPC17xx boot checksum")
 
 # The post-link tool (tools/image), a host program: this build's compiler targets the board,
 # so the host's C++ compiler builds it here, into the build tree, from the same sources the
@@ -107,45 +80,9 @@ add_custom_command(OUTPUT ${TFT32_IMAGE_TOOL}
     COMMENT "Building the host tool tft32-image"
     VERBATIM)
 add_custom_target(tft32_image_tool DEPENDS ${TFT32_IMAGE_TOOL})
-
-# Makes `target` (an executable linking tft32::<board>) a firmware image: <target>.elf with
-# its .map, and after linking the boot checksum (LPC17xx) into the ELF itself, the size
-# report (tft32-image post-link), then .hex and .bin from that ELF (objcopy). A failed
-# post-link step removes the ELF, and a failed step is run again by the next build, so no
-# half-finished image is left looking up to date.
-# STACK_SIZE n: the main stack (LPC17xx) or user-mode stack (SAM7X) in bytes, for an
-# application that needs more than the board's default (512 and 1024).
-function(tft32_add_image target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "STACK_SIZE" "")
-    set_target_properties(${target} PROPERTIES SUFFIX .elf
-        LINK_DEPENDS "${TFT32_LINKER_SCRIPT};${TFT32_IMAGE_TOOL}")
-    add_dependencies(${target} tft32_image_tool)
-    if(arg_STACK_SIZE)
-        target_link_options(${target} PRIVATE -Wl,--defsym=tft32_stack_size=${arg_STACK_SIZE})
-    endif()
-    get_target_property(out_dir ${target} BINARY_DIR)
-    get_target_property(name ${target} OUTPUT_NAME)
-    if(NOT name)
-        set(name ${target})
-    endif()
-    set(map_file ${out_dir}/${name}.map)
-    set(elf $<TARGET_FILE:${target}>)
-    set(hex_file ${out_dir}/${name}.hex)
-    set(bin_file ${out_dir}/${name}.bin)
-    if(TFT32_PATCH_BOOT_CHECKSUM)
-        set(checksum_option --boot-checksum)
-    else()
-        set(checksum_option "")
-    endif()
-    target_link_options(${target} PRIVATE -Wl,-Map=${map_file})
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${TFT32_IMAGE_TOOL} post-link --elf ${elf} --map ${map_file} ${checksum_option}
-        COMMAND ${CMAKE_COMMAND} -E rm -f ${hex_file} ${bin_file}
-        COMMAND ${CMAKE_OBJCOPY} -O ihex ${elf} ${hex_file}
-        COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${bin_file}
-        BYPRODUCTS ${hex_file} ${bin_file} ${out_dir}/${name}.size.txt
-        VERBATIM)
-endfunction()
+set(TFT32_IMAGE_TOOL_TARGET tft32_image_tool CACHE INTERNAL "the target that builds the post-link tool")
+# The picture converter for applications' PNGs: tft32_add_picture.
+include(${CMAKE_CURRENT_LIST_DIR}/picture.cmake)
 
 if(PROJECT_IS_TOP_LEVEL)
     # The showcase: one application of the library like any other.
@@ -157,7 +94,14 @@ if(PROJECT_IS_TOP_LEVEL)
     set_target_properties(tft32_tour_image_${board} PROPERTIES OUTPUT_NAME tft32_tour_${board})
     target_link_libraries(tft32_tour_image_${board} PRIVATE tft32_tour_${board} tft32::${board})
     tft32_add_image(tft32_tour_image_${board})
+    if(board STREQUAL "sam7x" AND NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+        # Every operation with every font and table: the 256 KB of flash hold it only built
+        # for size. Other build types build it on request (and the linker says by how much).
+        set_target_properties(tft32_tour_image_${board} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        message(STATUS "tft32: the SAM7X tour image fits its flash only in MinSizeRel; not built by default")
+    endif()
     if(EXISTS ${TFT32_ROOT}/examples/CMakeLists.txt)
         add_subdirectory(${TFT32_ROOT}/examples ${PROJECT_BINARY_DIR}/examples)
     endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/sdk.cmake)
 endif()

@@ -2,7 +2,7 @@
 # main stack on the LPC17xx, the user-mode stack on the SAM7X; the others keep the board's).
 # examples/CMakeLists.txt builds them from this list, and the tests of the images read it as
 # the header examples/example_list.h (tft32_include_example_list).
-set(TFT32_EXAMPLES hello meter menu paragraph)
+set(TFT32_EXAMPLES hello meter menu paragraph picture)
 # The text paths run a few hundred bytes deep (the Unicode path's layout, the Persian
 # rasteriser with highlight at size 2: 464 bytes in the menu): more than the LPC17xx's
 # default 512-byte main stack leaves a margin for.

@@ -33,53 +33,118 @@ TFT32_RAMFUNC void wr_dat_stop(void) { LCD_CS(1); }
 
 namespace bus {
 
+namespace {
+
+// Pixels from a 4-byte aligned address as words of two: the one at the lower address in
+// the low half (both boards are little-endian). The word type may alias the pixels' own.
+using PixelPair = unsigned int __attribute__((may_alias));
+[[gnu::always_inline]] inline const PixelPair* pairs_at(const unsigned short* p) {
+    return static_cast<const PixelPair*>(__builtin_assume_aligned(p, 4));
+}
+
+// A pair's two pixels, low half first (ascending) or high half first (descending).
+[[gnu::always_inline]] inline void write_pair_ascending(port::SendRun run, unsigned int pair) {
+    port::write_strobe_then(run, pair);
+    port::write_strobe_then(run, pair >> 16);
+}
+[[gnu::always_inline]] inline void write_pair_descending(port::SendRun run, unsigned int pair) {
+    port::write_strobe_then(run, pair >> 16);
+    port::write_strobe_then(run, pair);
+}
+
+[[gnu::always_inline]] inline bool pair_aligned(const unsigned short* p) {
+    return (reinterpret_cast<unsigned long>(p) & 2u) == 0;
+}
+
+}  // namespace
+
 TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
-    const port::SendRun run = port::send_run_begin();
     --count;
-    // Eight writes a pass: the loop's own count and branch then cost little next to the
-    // port stores.
-    for (; count >= 8; count -= 8) {
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
-        write_data_in_run(run, value);
+    // The word stays on the data lines: every further pixel is its strobe alone. Sixteen a
+    // pass, the pass count tested at the end only: the loop's own count and branch then
+    // cost little next to the port stores.
+    if (unsigned long blocks = count / 16; blocks != 0) {
+        count %= 16;
+        do {
+#pragma GCC unroll 16
+            for (int i = 0; i < 16; ++i) port::write_strobe();
+        } while (--blocks != 0);
     }
-    for (; count != 0; --count) write_data_in_run(run, value);
+    for (; count != 0; --count) port::write_strobe();
 }
 
+// The pixel runs below take their pixels two at a time wherever a pair lies 4-byte aligned
+// and eight at a time from one block load of four words: each word written is a pixel itself or a pair
+// shifted down, as a run takes the low 16 bits. The first word opens the run (with the
+// stores a lone word makes), a pair where the pointer allows, so that rows of an even
+// width whose start is aligned go on aligned; every strobe after it brings the next word
+// (port::write_strobe_then), and the last word's strobe ends the run.
 TFT32_RAMFUNC void write_ascending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
-    write_data(*pixels++);
-    const port::SendRun run = port::send_run_begin();
-    --count;
-    for (; count >= 4; count -= 4, pixels += 4) {
-        write_data_in_run(run, pixels[0]);
-        write_data_in_run(run, pixels[1]);
-        write_data_in_run(run, pixels[2]);
-        write_data_in_run(run, pixels[3]);
+    const bool pair_first = count >= 2 && pair_aligned(pixels);
+    const unsigned int opening = pair_first ? *pairs_at(pixels) : *pixels;
+    const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(opening));
+    if (pair_first) port::write_strobe_then(run, opening >> 16);
+    pixels += pair_first ? 2 : 1;
+    count -= pair_first ? 2 : 1;
+    if (count != 0 && !pair_aligned(pixels)) {
+        port::write_strobe_then(run, *pixels++);
+        --count;
     }
-    for (; count != 0; --count) write_data_in_run(run, *pixels++);
+    // The pass count is tested at the end only.
+    if (unsigned long blocks = count / 8; blocks != 0) {
+        count %= 8;
+        do {
+            // Four words loaded together (one LDM), each written as it comes.
+            const PixelPair* words = pairs_at(pixels);
+            const unsigned int p0 = words[0], p1 = words[1], p2 = words[2], p3 = words[3];
+            write_pair_ascending(run, p0);
+            write_pair_ascending(run, p1);
+            write_pair_ascending(run, p2);
+            write_pair_ascending(run, p3);
+            pixels += 8;
+        } while (--blocks != 0);
+    }
+    for (; count >= 2; count -= 2, pixels += 2) write_pair_ascending(run, *pairs_at(pixels));
+    if (count != 0) port::write_strobe_then(run, *pixels);
+    port::write_strobe();
+    port::send_run_end(run);
 }
 
 TFT32_RAMFUNC void write_descending(const unsigned short* pixels, unsigned long count) {
     if (count == 0) return;
     const unsigned short* next = pixels + count;
-    write_data(*--next);
-    const port::SendRun run = port::send_run_begin();
-    --count;
-    for (; count >= 4; count -= 4, next -= 4) {
-        write_data_in_run(run, next[-1]);
-        write_data_in_run(run, next[-2]);
-        write_data_in_run(run, next[-3]);
-        write_data_in_run(run, next[-4]);
+    const bool pair_first = count >= 2 && pair_aligned(next);
+    const unsigned int opening = pair_first ? *pairs_at(next - 2) : next[-1];
+    const port::SendRun run = port::send_opening_run(static_cast<unsigned short>(pair_first ? opening >> 16 : opening));
+    if (pair_first) port::write_strobe_then(run, opening);
+    next -= pair_first ? 2 : 1;
+    count -= pair_first ? 2 : 1;
+    if (count != 0 && !pair_aligned(next)) {
+        port::write_strobe_then(run, *--next);
+        --count;
     }
-    for (; count != 0; --count) write_data_in_run(run, *--next);
+    if (unsigned long blocks = count / 8; blocks != 0) {
+        count %= 8;
+        do {
+            next -= 8;
+            const PixelPair* words = pairs_at(next);
+            const unsigned int p0 = words[0], p1 = words[1], p2 = words[2], p3 = words[3];
+            write_pair_descending(run, p3);
+            write_pair_descending(run, p2);
+            write_pair_descending(run, p1);
+            write_pair_descending(run, p0);
+        } while (--blocks != 0);
+    }
+    for (; count >= 2; count -= 2) {
+        next -= 2;
+        write_pair_descending(run, *pairs_at(next));
+    }
+    if (count != 0) port::write_strobe_then(run, next[-1]);
+    port::write_strobe();
+    port::send_run_end(run);
 }
 
 }  // namespace bus

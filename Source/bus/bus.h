@@ -51,8 +51,8 @@ namespace bus {
 }
 
 // write_data for a word of a run whose first word went out through write_data
-// (port::send_run_begin, board/common/port.h).
-[[gnu::always_inline]] inline void write_data_in_run(port::SendRun run, unsigned short c) {
+// (port::send_run_begin, board/common/port.h): the low 16 bits of `c`.
+[[gnu::always_inline]] inline void write_data_in_run(port::SendRun run, unsigned int c) {
     port::send_in_run(run, c);
     port::write_strobe();
 }
@@ -63,24 +63,24 @@ struct PointRegisters {
     unsigned char x, y, data;
 };
 
-// write_register(reg, the low 16 bits of val) within a run that is open.
+// write_register(reg, the low 16 bits of val) within a run that is open, after a register
+// write: RD is high already, and the data lines are outputs.
 [[gnu::always_inline]] inline void write_register_in_run(port::SendRun run, unsigned char reg, unsigned int val) {
     LCD_CS(0);
     LCD_RS(0);
-    LCD_RD(1);
     write_data_in_run(run, reg);
     LCD_RS(1);
-    LCD_RD(1);
-    port::send_low_half_in_run(run, val);
-    port::write_strobe();
+    write_data_in_run(run, val);
     LCD_CS(1);
 }
 
 // One word written at a GRAM address: write_register(regs.x, x), write_register(regs.y, y),
 // then CS low, write_index(regs.data), write_word(word), CS high (the steps of a register
-// write again), of x (below 256) and the low 16 bits of y and word. The same pin steps; the
-// data words are sent as one run. Inline for loops that write many points: the compiler
-// keeps the port's constants in registers from one point to the next.
+// write again), of x (below 256) and the low 16 bits of y and word. The panel sees the
+// same levels at every control edge; between them only the stores that move a pin are
+// made: RD is driven high once, before the first index, and the data words after the
+// first go out as one run. Inline for loops that write many points: the compiler keeps
+// the port's constants in registers from one point to the next.
 [[gnu::always_inline]] inline void write_point_in_loop(PointRegisters regs, unsigned int x, unsigned int y,
                                                        unsigned int word) {
     LCD_CS(0);
@@ -89,11 +89,11 @@ struct PointRegisters {
     const port::SendRun run = port::send_opening_run(regs.x);
     port::write_strobe();
     LCD_RS(1);
-    LCD_RD(1);
-    write_data_in_run(run, static_cast<unsigned short>(x));
+    write_data_in_run(run, x);
     LCD_CS(1);
     write_register_in_run(run, regs.y, y);
     write_register_in_run(run, regs.data, word);
+    port::send_run_end(run);
 }
 
 // write_point_in_loop for a lone point: where the board has a block of stores of its own
@@ -107,7 +107,8 @@ struct PointRegisters {
 #endif
 }
 
-// `count` data writes of one value (write_data `count` times), unrolled.
+// `count` data writes of one value (write_data `count` times): the word once, then one
+// strobe a pixel, unrolled.
 void write_repeated(unsigned short value, unsigned long count);
 // Data writes of pixels[0], pixels[1], ... pixels[count - 1].
 void write_ascending(const unsigned short* pixels, unsigned long count);

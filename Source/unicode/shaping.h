@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "unicode/bidi.h"
 #include "unicode/glyph_map.h"
 #include "unicode/joining.h"
 #include "unicode/utf.h"
@@ -73,11 +74,45 @@ constexpr char32_t glyph_code(GlyphChar c) {
 
 namespace detail {
 
-constexpr bool joins_toward_next(JoiningType t) {
+// Which sides of a glyph can carry a joining stroke, from the joining type (the character
+// data's left and right are the sides of the glyph as drawn).
+constexpr bool joins_on_left(JoiningType t) {
     return t == JoiningType::left_joining || t == JoiningType::dual_joining || t == JoiningType::join_causing;
 }
-constexpr bool joins_toward_previous(JoiningType t) {
+constexpr bool joins_on_right(JoiningType t) {
     return t == JoiningType::right_joining || t == JoiningType::dual_joining || t == JoiningType::join_causing;
+}
+
+// Right to left (an odd level, or no levels given) the next character stands on the left; at
+// an even level (Arabic letters are at one only under a left-to-right override) it stands on
+// the right, and the sides swap.
+constexpr bool joins_toward_next(JoiningType t, bool right_to_left) {
+    return right_to_left ? joins_on_left(t) : joins_on_right(t);
+}
+constexpr bool joins_toward_previous(JoiningType t, bool right_to_left) {
+    return right_to_left ? joins_on_right(t) : joins_on_left(t);
+}
+
+// The form whose glyph has strokes on the sides that join: final has its stroke on the right,
+// initial on the left.
+constexpr Form form_of(bool joins_previous, bool joins_next, bool right_to_left) {
+    const bool right = right_to_left ? joins_previous : joins_next;
+    const bool left = right_to_left ? joins_next : joins_previous;
+    return right ? (left ? Form::medial : Form::final) : (left ? Form::initial : Form::isolated);
+}
+
+// Whether characters [first, last] of a text with resolved `levels` lie in one direction run:
+// every one of them that keeps a level (rule X9 removes embeddings, overrides, PDF and
+// boundary neutrals, whose levels mean nothing) has the same level. Without levels, yes.
+constexpr bool in_one_direction_run(const char32_t* text, const uint8_t* levels, int first, int last) {
+    if (levels == nullptr) return true;
+    int level = -1;
+    for (int k = first; k <= last; ++k) {
+        if (bidi_removed_by_x9(bidi_class(text[k]))) continue;
+        if (level >= 0 && levels[k] != level) return false;
+        level = levels[k];
+    }
+    return true;
 }
 
 }  // namespace detail
@@ -88,11 +123,24 @@ constexpr bool joins_toward_previous(JoiningType t) {
 // tatweel are join-causing). Lam directly followed by one of the four alefs, joined to it,
 // becomes the ligature: the lam draws nothing and the alef draws the ligature, isolated after
 // an initial lam and final after a medial one; a mark between them keeps two (joined)
-// letters, as GNU FriBidi does. Joining is chosen in logical order over the whole text,
-// without the bidirectional levels, so that texts can be shaped at build time; it differs
-// from a level-aware shaper only for explicit embeddings inside a word.
-constexpr void shape(const char32_t* text, int count, GlyphChar* out) {
+// letters, as GNU FriBidi does.
+//
+// With the paragraph's resolved `levels` (bidi_resolve), a letter joins only letters of its
+// own direction run: every character between them that keeps a level must have theirs, so an
+// LRM between two letters, or an embedding, override or isolate that starts or ends inside a
+// word, separates them. Under a left-to-right override the letters stand at an even level and
+// are drawn left to right in logical order; they are joined as they stand, each glyph's
+// strokes toward the neighbours drawn beside it (the logically previous letter on its left),
+// so a word reads as its mirror image but stays connected; a right-joining letter (alef, dal,
+// reh, waw, ...) has no stroke on its left and so does not join the letter before it there,
+// and lam-alef forms no ligature. This is GNU FriBidi's choice too.
+// Without levels every letter counts as right to left in one run: text prepared at build
+// time is shaped so, and the text path shapes it again with the levels when its paragraph
+// holds a character that can split a word into runs (an embedding, override or isolate, or
+// a mark such as LRM that joining skips); without one, every word's levels are equal.
+constexpr void shape(const char32_t* text, int count, GlyphChar* out, const uint8_t* levels = nullptr) {
     bool previous_joins_next = false;  // the nearest non-transparent character before i
+    int previous = -1;                 // and its index
     for (int i = 0; i < count; ++i) {
         const char32_t cp = text[i];
         const JoiningType type = joining_type(cp);
@@ -102,25 +150,29 @@ constexpr void shape(const char32_t* text, int count, GlyphChar* out) {
             out[i] = GlyphChar(cp, Form::isolated, GlyphKind::mark);
         }
         if (type == JoiningType::transparent) continue;
+        const bool right_to_left = levels == nullptr || (levels[i] & 1) != 0;
 
         bool next_joins_previous = false;
         for (int j = i + 1; j < count; ++j) {
             const JoiningType next = joining_type(text[j]);
             if (next == JoiningType::transparent) continue;
-            next_joins_previous = detail::joins_toward_previous(next);
+            next_joins_previous = detail::in_one_direction_run(text, levels, i, j) &&
+                                  detail::joins_toward_previous(next, right_to_left);
             break;
         }
-        const bool joins_previous = detail::joins_toward_previous(type) && previous_joins_next;
-        const bool joins_next = detail::joins_toward_next(type) && next_joins_previous;
-        const Form form = joins_previous ? (joins_next ? Form::medial : Form::final)
-                                         : (joins_next ? Form::initial : Form::isolated);
+        const bool joins_previous = detail::joins_toward_previous(type, right_to_left) && previous_joins_next &&
+                                    detail::in_one_direction_run(text, levels, previous, i);
+        const bool joins_next = detail::joins_toward_next(type, right_to_left) && next_joins_previous;
+        const Form form = detail::form_of(joins_previous, joins_next, right_to_left);
         if (!draws_nothing(cp)) out[i] = GlyphChar(cp, form, GlyphKind::glyph);
-        previous_joins_next = detail::joins_toward_next(type);
+        previous_joins_next = detail::joins_toward_next(type, right_to_left);
+        previous = i;
 
         if (cp == kLam && joins_next && i + 1 < count && lam_alef_ligature(text[i + 1]) != 0) {
             out[i] = GlyphChar(cp, form, GlyphKind::hidden);
             out[i + 1] = GlyphChar(text[i + 1], joins_previous ? Form::final : Form::isolated, GlyphKind::ligature);
             previous_joins_next = false;  // alef joins nothing after it
+            previous = i + 1;
             ++i;
         }
     }

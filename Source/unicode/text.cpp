@@ -94,13 +94,36 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
     }
     work.offsets[count] = pos;
     next = pos;
+    return count;
+}
+
+// A character that can give the letters of a word different levels: the explicit
+// embeddings, overrides and isolates with their terminators, and any character that joining
+// skips but that keeps a level of its own (LRM, RLM, ALM).
+bool may_split_direction_runs(char32_t cp) {
+    const BidiClass c = bidi_class(cp);
+    switch (c) {
+        case BidiClass::LRE: case BidiClass::LRO: case BidiClass::RLE: case BidiClass::RLO: case BidiClass::PDF:
+        case BidiClass::LRI: case BidiClass::RLI: case BidiClass::FSI: case BidiClass::PDI: return true;
+        default: break;
+    }
+    return joining_type(cp) == JoiningType::transparent && c != BidiClass::NSM && c != BidiClass::BN;
+}
+
+// The paragraph's shaping, within its direction runs (the levels are resolved). Prepared
+// glyph text keeps the forms it was shaped with (in one run) unless one of its characters
+// can have split a word into runs.
+[[gnu::noinline]] void shape_paragraph(const Input& input, int count) {
     if (input.kind == Input::Kind::glyphs) {
         const GlyphChar* glyphs = static_cast<const GlyphChar*>(input.data);
-        for (int i = 0; i < count; ++i) work.shaped[i] = glyphs[work.offsets[i]];
-    } else {
-        shape(work.code_points, count, work.shaped);
+        bool split = false;
+        for (int i = 0; i < count; ++i) {
+            work.shaped[i] = glyphs[work.offsets[i]];
+            split = split || may_split_direction_runs(work.code_points[i]);
+        }
+        if (!split) return;
     }
-    return count;
+    shape(work.code_points, count, work.shaped, work.levels);
 }
 
 bool advances(GlyphKind kind) { return kind == GlyphKind::glyph || kind == GlyphKind::ligature; }
@@ -251,6 +274,7 @@ void report(int i, int visual_index, int paragraph_level) {
         int next = at;
         const int count = read_paragraph(input, at, next);
         const int paragraph_level = bidi_resolve(work.code_points, count, options.direction, work.levels);
+        shape_paragraph(input, count);
         measure_advances(count);
         int start = 0;
         do {

@@ -9,9 +9,11 @@
 //   paragraph longer than kMaxParagraph code points is cut into pieces of at most that many,
 //   each cut after its last space if it has one, and each piece is laid out as a paragraph
 //   of its own.
-// - Each paragraph is shaped in logical order (unicode/shaping.h), resolved by the
-//   bidirectional algorithm (unicode/bidi.h) with the given or detected direction, then
-//   broken into lines: after a run of spaces (U+0020, tab, the breaking spaces U+1680,
+// - Each paragraph is resolved by the bidirectional algorithm (unicode/bidi.h) with the
+//   given or detected direction, shaped in logical order within its direction runs
+//   (unicode/shaping.h: an LRM or an embedding inside a word separates its letters; under a
+//   left-to-right override the letters join as they are drawn, left to right), then broken
+//   into lines: after a run of spaces (U+0020, tab, the breaking spaces U+1680,
 //   U+2000-U+2006, U+2008-U+200A, U+205F, U+3000) or after U+200B ZERO WIDTH SPACE, never
 //   inside a word or at a ZWNJ; U+2028 ends a line. A word wider than the line is broken
 //   after the last glyph that fits (at least one glyph per line). Spaces at a line break
@@ -29,7 +31,7 @@
 //   the box is not drawn, and drawing stops there.
 // - Memory: one static work area for a paragraph and the state of the call (about 10.7 KB of
 //   .bss, zero at load) and a few hundred bytes of stack: measured on the emulated boards, the
-//   paragraph example's whole run peaks at 360 bytes on the LPC17xx and 336 on the SAM7X, and
+//   paragraph example's whole run peaks at 348 bytes on the LPC17xx and 332 on the SAM7X, and
 //   the tour's at 376 and 368, within three quarters of the LPC17xx's default 512-byte main
 //   stack.
 #pragma once
@@ -53,7 +55,11 @@ inline constexpr int kMaxTextSize = 16;
 struct TextOptions {
     int size = 1;                 // glyph scale 1 to kMaxTextSize; any other value draws nothing
     const TextBox* box = nullptr;  // nullptr: the pen's line to the left screen edge, down to the bottom
-    Direction direction = Direction::automatic;  // paragraph direction; automatic: first strong character
+    // The paragraph direction: automatic takes it from the first strong character (isolates
+    // skipped); left_to_right or right_to_left force it, for a text whose first strong
+    // character does not say it, such as a Persian message that starts with a Latin
+    // placeholder ("%s عددی بدون علامت نیست" is right to left only when forced).
+    Direction direction = Direction::automatic;
 };
 
 // Draws UTF-8 text[0, length) (bad sequences draw U+FFFD's glyph, the box; nothing past

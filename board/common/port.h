@@ -56,14 +56,19 @@ void delay_us(unsigned long us);
 
 // The board's inline steps: port::send (what lcd_send does), port::control_high and
 // port::control_low (drive the given control pins of PIN_CS, PIN_RS, PIN_WR, PIN_RD),
-// port::strobe_pause (what WR low needs between its two stores on this board), and for a
-// run of data words sent one after another with nothing else between them but control-pin
-// steps: run = port::send_run_begin() after the run's first send (or
-// run = port::send_opening_run(w), that first send itself), then port::send_in_run(run, w),
-// the same stores as port::send(w), done the way this core does them fastest, and
-// port::send_low_half_in_run(run, w) for the low 16 bits of a wider w. A board may also give
-// port::write_point (and define TFT32_PORT_WRITE_POINT): bus::write_point's steps as one
-// block of its own.
+// port::strobe_pause (what WR low needs between its two stores on this board) and
+// port::strobe_recovery (what WR high needs after its store before anything else may come,
+// another strobe of the same word included). And for a run of data words sent one after
+// another with nothing else between them but control-pin steps: run =
+// port::send_run_begin() after the run's first send (or run = port::send_opening_run(w),
+// that first send itself), then port::send_in_run(run, w) for each further word (the low
+// 16 bits of w on the data lines, with the fewest stores this board needs: the lines are
+// outputs already, and every other pin of the port keeps its level), or
+// port::write_strobe_then(run, w), the strobe of the word on the lines followed at once by
+// the next word w (the board keeps WR high long enough whatever follows), and
+// port::send_run_end(run) when the run is over, before any other step of the port. A
+// board may also give port::write_point (and define TFT32_PORT_WRITE_POINT):
+// bus::write_point's steps as one block of its own.
 #include "board/port_ops.h"
 
 namespace port {
@@ -76,11 +81,12 @@ namespace port {
     }
 }
 
-// One write strobe: WR low, the board's pause, WR high.
+// One write strobe: WR low, the board's pause, WR high, the board's recovery.
 [[gnu::always_inline]] inline void write_strobe() {
     control_low(PIN_WR);
     strobe_pause();
     control_high(PIN_WR);
+    strobe_recovery();
 }
 
 }  // namespace port

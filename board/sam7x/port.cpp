@@ -11,6 +11,8 @@ using DATA_GPIO_PER = hw::Register<pio::PIOB_BASE + pio::PER>;
 using DATA_GPIO_OER = hw::Register<pio::PIOB_BASE + pio::OER>;
 using DATA_GPIO_ODR = hw::Register<pio::PIOB_BASE + pio::ODR>;
 using DATA_GPIO_PPUER = hw::Register<pio::PIOB_BASE + pio::PUER>;
+using DATA_GPIO_OWER = hw::Register<pio::PIOB_BASE + pio::OWER>;
+using DATA_GPIO_OWDR = hw::Register<pio::PIOB_BASE + pio::OWDR>;
 using DATA_GPIO_PDSR = hw::Register<pio::PIOB_BASE + pio::PDSR>;
 using CONTROL_GPIO_PER = hw::Register<pio::PIOA_BASE + pio::PER>;
 using CONTROL_GPIO_OER = hw::Register<pio::PIOA_BASE + pio::OER>;
@@ -44,6 +46,12 @@ void lcd_bus_setup(void) {
     DATA_GPIO_PER::write(kDataPins);
     DATA_GPIO_OER::write(kDataPins);
     DATA_GPIO_PPUER::write(kDataPins);
+    // A data word is one store to ODSR (port::store_word): output writes enabled on the
+    // data pins and disabled on every other pin of PIOB, so that no such store can move
+    // another pin. (An application that writes PIOB's ODSR itself enables its own pins'
+    // output writes after this, and then shares the register with the bus.)
+    DATA_GPIO_OWER::write(kDataPins);
+    DATA_GPIO_OWDR::write(~kDataPins);
     CONTROL_GPIO_PER::write(kControlPins);
     // CS and RD go high before the pins become outputs: with their latches at the reset
     // value 0 the controller would otherwise see a read cycle while the data lines are

@@ -22,7 +22,10 @@ const char* BusTiming::name(Kind kind) {
 BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits)
     : hz_(core_clock_hz), ps_per_cycle_(kPsPerSecond % core_clock_hz == 0 ? kPsPerSecond / core_clock_hz : 0),
       limits_(limits) {
-    for (int i = 0; i < kKinds; ++i) found_[static_cast<std::size_t>(i)].kind = static_cast<Kind>(i);
+    for (int i = 0; i < kKinds; ++i) {
+        found_[static_cast<std::size_t>(i)].kind = static_cast<Kind>(i);
+        margins_[static_cast<std::size_t>(i)] = {static_cast<Kind>(i), kNever, 0, 0};
+    }
 }
 
 std::uint64_t BusTiming::ps(std::uint64_t cycle) {
@@ -46,6 +49,10 @@ std::uint64_t BusTiming::ps(std::uint64_t cycle) {
 void BusTiming::check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit) {
     if (since == kNever || now < since) return;
     const std::uint64_t interval = now - since;
+    Margin& m = margins_[static_cast<std::size_t>(kind)];
+    ++m.checks;
+    m.limit_ps = limit;
+    if (interval < m.shortest_ps) m.shortest_ps = interval;
     if (interval >= limit) return;
     Violation& v = found_[static_cast<std::size_t>(kind)];
     if (v.count++ == 0) {
@@ -133,6 +140,13 @@ std::vector<BusTiming::Violation> BusTiming::violations() const {
     std::vector<Violation> out;
     for (const Violation& v : found_)
         if (v.count != 0) out.push_back(v);
+    return out;
+}
+
+std::vector<BusTiming::Margin> BusTiming::margins() const {
+    std::vector<Margin> out;
+    for (const Margin& m : margins_)
+        if (m.checks != 0) out.push_back(m);
     return out;
 }
 

@@ -82,6 +82,19 @@ public:
     // How far the MCU drove the data lines into read strobes (not a violation; see ReadDrive).
     const ReadDrive& read_drive() const { return read_drive_; }
 
+    // The shortest interval seen for one figure, violation or not, against its minimum: how
+    // much room the trace leaves a chip whose timing differs from the model's.
+    struct Margin {
+        Kind kind;
+        std::uint64_t shortest_ps = 0;  // the shortest interval measured
+        std::uint64_t limit_ps = 0;     // the figure's minimum
+        std::uint64_t checks = 0;       // how many intervals were measured
+        // (shortest - limit) / limit; negative for a violation.
+        double fraction() const { return limit_ps ? (double(shortest_ps) - double(limit_ps)) / double(limit_ps) : 0.0; }
+    };
+    // Every figure measured at least once, in the order of Kind.
+    std::vector<Margin> margins() const;
+
 private:
     static constexpr std::uint64_t kNever = ~0ull;
     std::uint64_t ps(std::uint64_t cycle);
@@ -106,6 +119,7 @@ private:
     bool hold_pending_ = false;
     std::uint64_t write_strobes_ = 0, read_strobes_ = 0;
     std::array<Violation, kKinds> found_{};
+    std::array<Margin, kKinds> margins_{};
     std::uint64_t read_strobe_began_ = kNever;
     bool driving_into_read_ = false;  // since read_strobe_began_, still to be released
     ReadDrive read_drive_;

@@ -359,8 +359,22 @@ const Symbol* ElfImage::containing(std::uint32_t address) const {
 }
 
 std::string ElfImage::describe(std::uint32_t address) const {
+    // The allocated section holding an address, if any: a nearest function below names an
+    // address only from inside its own section, never across a gap or from another memory.
+    const auto section_of = [this](std::uint32_t a) -> const Section* {
+        for (const Section& sec : sections_)
+            if (sec.allocated && sec.size != 0 && a >= sec.address && a - sec.address < sec.size) return &sec;
+        return nullptr;
+    };
     const Symbol* s = containing(address);
-    if (!s) return hex(address);
+    const Section* here = section_of(address);
+    const bool covers = s && s->size != 0 && address - s->address < s->size;
+    if (s && !covers && !sections_.empty() && here != section_of(s->address)) s = nullptr;
+    if (!s) {
+        if (here) return hex(address) + " in " + here->name;
+        const bool any_allocated = std::any_of(sections_.begin(), sections_.end(), [](const Section& sec) { return sec.allocated; });
+        return any_allocated ? hex(address) + ", outside the image" : hex(address);
+    }
     char offset[16];
     std::snprintf(offset, sizeof offset, "+0x%X", address - s->address);
     return hex(address) + " in " + s->name + (address == s->address ? "" : offset);

@@ -43,7 +43,11 @@ std::string hex(std::uint32_t value) {
     return text;
 }
 
-enum class Action : std::uint8_t { none, delay_ms, demo_idle, showcase_pass, stop_symbol, fault_handler, trap };
+enum class Action : std::uint8_t {
+    none, delay_ms, demo_idle, showcase_pass, stop_symbol, fault_handler, trap,
+    // Instructions the engine's CPU model runs otherwise than the board's core (found at decoding).
+    coprocessor, wait_for_interrupt, wait_for_event, send_event
+};
 
 struct MmioPage {
     Emulator::State* state;
@@ -105,6 +109,15 @@ struct Emulator::State {
     std::unordered_map<std::uint32_t, Action> actions;
     std::uint32_t stop_address = kNone;
     std::uint32_t skip_once = kNone;
+    bool in_call = false;  // inside call(): the return trap is its normal end
+    bool event_register = false;  // Cortex-M3: set by SEV, consumed by WFE
+    // Blocks in SRAM decoded, each time their code changed. Unicorn 2.0.1 frees no
+    // translation of code that was rewritten until its translation buffer (about 1 GB) is
+    // full, and then touches all of it: code that keeps rewriting itself is stopped well
+    // before that, at a host memory cost measured in the engine's tests. The images copy
+    // their SRAM code once (a few hundred blocks).
+    static constexpr std::uint64_t kSramTranslationBudget = 25'000;
+    std::uint64_t sram_blocks_decoded = 0;
     int showcase_entries = 0;
     bool stop_after_showcase = false;
     bool stop_at_idle = false;
@@ -238,6 +251,7 @@ struct Emulator::State {
         if (TranslatedBlock* known = blocks.find(address, size, in_ram)) return *known;
         std::vector<std::uint8_t> code(size);
         if (size != 0 && uc_mem_read(uc, address, code.data(), size) != UC_ERR_OK) code.assign(size, 0);
+        mark_core_instructions(address, code);
         const BlockSite site{core,
                              address,
                              MemoryTiming{fetch_wait_states(address)},
@@ -250,8 +264,54 @@ struct Emulator::State {
         };
         TranslatedBlock& stored = blocks.store(address, decode_block(site, std::move(code), must_watch));
         ++statistics.blocks_decoded;
+        if (in_ram != nullptr && ++sram_blocks_decoded > kSramTranslationBudget && !control.stopped())
+            stop(Outcome::Kind::fault,
+                 "the program has rewritten its code in SRAM more than " + std::to_string(kSramTranslationBudget) +
+                     " times (last at " + image.describe(address) +
+                     "): Unicorn keeps every version it translated until its translation buffer is full, so "
+                     "the run stops here to keep the emulator's memory bounded");
         if (stored.watched) ++statistics.blocks_watched;
         return stored;
+    }
+
+    // Unicorn has no ARM7TDMI: it runs the SAM7X image on an ARM926, which has coprocessor 15
+    // (and its wait-for-interrupt). The ARM7TDMI has no coprocessor, and a coprocessor
+    // instruction no coprocessor accepts takes the undefined-instruction exception (ARM7TDMI
+    // Technical Reference Manual, the coprocessor interface). On the Cortex-M3 Unicorn
+    // refuses WFE and ends the run on WFI without a word; the ARMv7-M Architecture Reference
+    // Manual has WFI wait for an interrupt and WFE for an event (SEV, an exception), or
+    // complete at once when SEV set the event register before. Such instructions get an
+    // action of their own, so their block is watched.
+    void mark_core_instructions(std::uint32_t address, const std::vector<std::uint8_t>& code) {
+        if (core == Core::arm7tdmi) {
+            for (std::size_t i = 0; i + 4 <= code.size(); i += 4) {
+                const std::uint32_t w = code[i] | code[i + 1] << 8 | code[i + 2] << 16 | std::uint32_t{code[i + 3]} << 24;
+                const bool coprocessor = (w >> 28) != 0xFu && (((w >> 24) & 0xFu) == 0xEu || ((w >> 25) & 7u) == 6u);
+                if (coprocessor) mark(address + static_cast<std::uint32_t>(i), Action::coprocessor);
+            }
+            return;
+        }
+        for (std::size_t i = 0; i + 2 <= code.size();) {
+            const std::uint32_t h = code[i] | code[i + 1] << 8;
+            const bool wide = (h >> 11) >= 0x1Du;
+            std::uint32_t hint = h;  // the 16-bit hint, or the wide hint's own encoding
+            if (wide && i + 4 <= code.size()) {
+                const std::uint32_t h2 = code[i + 2] | code[i + 3] << 8;
+                hint = h == 0xF3AFu && (h2 & 0xFF00u) == 0x8000u ? 0xBF00u | (h2 & 0xFFu) << 4 : 0;
+            }
+            const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+            if (hint == 0xBF30u) mark(at, Action::wait_for_interrupt);
+            if (hint == 0xBF20u) mark(at, Action::wait_for_event);
+            if (hint == 0xBF40u) mark(at, Action::send_event);
+            i += wide ? 4 : 2;
+        }
+    }
+
+    // A Thumb instruction's size, from its first half-word.
+    std::uint32_t instruction_size(std::uint32_t address) const {
+        std::uint16_t h = 0;
+        uc_mem_read(uc, address, &h, 2);
+        return (h >> 11) >= 0x1Du ? 4u : 2u;
     }
 
     // A new action at `address`: the blocks holding it, at either of its addresses, are
@@ -458,8 +518,25 @@ struct Emulator::State {
             return false;
         watch_all = true;
         blocks.forget_all();
-        uc_ctl_flush_tlb(uc);  // Unicorn 2.0.1: drops every translated block
+        retranslate_all();
         return true;
+    }
+
+    // Every block translated so far is translated again when next reached (hooks added since
+    // are then checked). Unicorn 2.0.1's uc_ctl_flush_tlb would do it in one call, but it
+    // touches the whole translation buffer, about 1 GB of host memory and up to 2 s of
+    // system time, even when nothing was translated yet: the translations are dropped per
+    // memory instead, which costs what those pages hold.
+    void retranslate_all() {
+        if (statistics.blocks_decoded == 0) return;  // nothing translated yet
+        for (const auto& [base, size] : {std::pair{map.flash_base, map.flash_size},
+                                         std::pair{map.flash_mirror, map.flash_mirror != kNone ? map.flash_size : 0u},
+                                         std::pair{map.ram_base, map.ram_size},
+                                         std::pair{map.extra_ram_base, map.extra_ram_size}}) {
+            if (size == 0) continue;
+            // The range as 64-bit values: uc_ctl takes them through varargs.
+            uc_ctl_remove_cache(uc, std::uint64_t{base}, std::uint64_t{base} + size);
+        }
     }
 
     // ---- special addresses ----
@@ -527,7 +604,42 @@ struct Emulator::State {
                 if (stop_after_showcase && showcase_entries > options.passes)
                     stop_here(Outcome::Kind::stopped, "showcase pass " + std::to_string(showcase_entries) + " begins");
                 break;
-            case Action::trap: stop_here(Outcome::Kind::stopped, "returned"); break;
+            case Action::trap:
+                // The trap is where call() has the called function return; reached by any
+                // other way it is a stray jump (a corrupted return address or function pointer).
+                if (in_call)
+                    stop_here(Outcome::Kind::stopped, "returned");
+                else
+                    stop_here(Outcome::Kind::fault, "jumped to " + hex(kReturnTrap) +
+                                                        ", the emulator's own return address, outside any call (lr " +
+                                                        hex(reg(UC_ARM_REG_LR)) + ")");
+                break;
+            case Action::coprocessor:
+                stop_here(Outcome::Kind::fault, "coprocessor instruction " + hex(read_u32(address).value_or(0)) + " at " +
+                                                    image.describe(address) +
+                                                    ": the ARM7TDMI has no coprocessor, so it takes the "
+                                                    "undefined-instruction exception");
+                break;
+            case Action::wait_for_interrupt:
+                stop_here(Outcome::Kind::fault, "the core waits for an interrupt (WFI) at " + image.describe(address) +
+                                                    " and would sleep for ever: no interrupt can come (the emulator "
+                                                    "raises none)");
+                break;
+            case Action::wait_for_event:
+                if (event_register) {
+                    // Completes at once, consuming the event.
+                    event_register = false;
+                    commit_block();
+                    const std::uint32_t next = (address + instruction_size(address)) | 1u;
+                    uc_reg_write(uc, UC_ARM_REG_PC, &next);
+                    run.start_cycle = machine.clock().cycles();
+                } else {
+                    stop_here(Outcome::Kind::fault, "the core waits for an event (WFE) at " + image.describe(address) +
+                                                        " and would sleep for ever: no event can come (no SEV before "
+                                                        "it, and the emulator raises no exception)");
+                }
+                break;
+            case Action::send_event: event_register = true; break;
             case Action::fault_handler: {
                 const Symbol* s = image.containing(a);
                 stop_here(Outcome::Kind::fault, "exception taken: the CPU entered " +
@@ -794,12 +906,28 @@ void watch_cb(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std
                                                            static_cast<unsigned>(size));
 }
 
+// What the engine's exception number means on the board's core (the numbers are the
+// engine's own: 1 undefined instruction, 2 supervisor call, 7 breakpoint, 17 no coprocessor,
+// 18 invalid state, and on the Cortex-M3 the faults of its system control block).
+std::string exception_cause(std::uint32_t number, Core core) {
+    const bool m3 = core == Core::cortex_m3;
+    switch (number) {
+        case 1: return m3 ? "undefined instruction (a UsageFault on the Cortex-M3)" : "undefined instruction";
+        case 2: return "supervisor call (SVC), and the image has no handler the emulator runs";
+        case 7: return "breakpoint instruction (BKPT)";
+        case 17: return "coprocessor instruction: the Cortex-M3 has no coprocessor, so it raises a UsageFault (NOCP)";
+        case 18: return "branch to ARM state (an address with bit 0 clear): the Cortex-M3 runs Thumb only, so it "
+                        "raises a UsageFault (INVSTATE)";
+        default: return "CPU exception " + std::to_string(number) + " (undefined instruction, breakpoint or supervisor call)";
+    }
+}
+
 void interrupt_cb(uc_engine* uc, std::uint32_t number, void* user) {
     auto* s = static_cast<Emulator::State*>(user);
     std::uint32_t pc = 0;
     uc_reg_read(uc, UC_ARM_REG_PC, &pc);
     s->run.place_instruction(pc);
-    s->fault("CPU exception " + std::to_string(number) + " (undefined instruction, breakpoint or supervisor call)");
+    s->fault(exception_cause(number, s->core));
 }
 
 // The model's register regions as runs of whole pages (first page, last page), merged
@@ -1128,7 +1256,9 @@ Outcome Emulator::call_at(std::uint32_t address, std::initializer_list<std::uint
     uc_reg_write(s.uc, UC_ARM_REG_LR, &lr);
     uc_reg_write(s.uc, UC_ARM_REG_PC, &pc);
     s.skip_once = kNone;
+    s.in_call = true;
     Outcome result = s.resume();
+    s.in_call = false;
     if (result.ok()) uc_reg_write(s.uc, UC_ARM_REG_SP, &caller_sp);
     if (result.ok() && result.message != "returned")
         result = Outcome{Outcome::Kind::fault, symbol + " did not return: " + result.message};
@@ -1243,7 +1373,7 @@ bool Emulator::set_watchpoint(std::uint32_t address, std::uint32_t length, Watch
         const std::optional<DebugSession::Watch> removed = d.remove_watch(address, length, kind);
         if (!removed) return false;
         uc_hook_del(s.uc, removed->hook);
-        uc_ctl_flush_tlb(s.uc);  // see below
+        s.retranslate_all();  // see below
         return true;
     }
     const std::uint32_t last = address + length - 1u;
@@ -1260,7 +1390,7 @@ bool Emulator::set_watchpoint(std::uint32_t address, std::uint32_t length, Watch
     uc_hook hook = 0;
     if (uc_hook_add(s.uc, &hook, types, reinterpret_cast<void*>(watch_cb), &s, first, last) != UC_ERR_OK) return false;
     // Code translated before the hook existed checks no hooks: translate it again.
-    uc_ctl_flush_tlb(s.uc);
+    s.retranslate_all();
     d.add_watch(DebugSession::Watch{address, length, kind, hook});
     return true;
 }

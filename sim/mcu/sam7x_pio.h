@@ -43,12 +43,15 @@ struct Pio {
     PortState pins{.output_enable = 0, .latch = 0, .pull_up = 0xFFFFFFFFu, .external_mask = 0, .external_level = 0};
 
     // A write of `value` to the register at `offset`. The latch and direction registers the
-    // bus code writes on every strobe are decoded inline wherever this is called and update
-    // only what they move; the others bring every pin field up to date.
+    // bus code writes on every strobe (SODR, CODR, ODSR, OER, ODR) are decoded inline wherever
+    // this is called and update only what they move; the others bring every pin field up to
+    // date.
     [[gnu::always_inline]] WriteResult write(std::uint32_t offset, std::uint32_t value) {
         switch (offset) {
             case pio::SODR: return set_latch(odsr | value);
             case pio::CODR: return set_latch(odsr & ~value);
+            // Only the latches whose output write is enabled (OWSR) take the written value.
+            case pio::ODSR: return set_latch((odsr & ~owsr) | (value & owsr));
             case pio::OER: osr |= value; return set_direction();
             case pio::ODR: osr &= ~value; return set_direction();
             default: return write_other(offset, value);
@@ -59,7 +62,6 @@ private:
     // The registers write() does not decode inline.
     WriteResult write_other(std::uint32_t offset, std::uint32_t value) {
         switch (offset) {
-            case pio::ODSR: return set_latch((odsr & ~owsr) | (value & owsr));
             case pio::PER: psr |= value; break;
             case pio::PDR: psr &= ~value; break;
             case pio::IFER: ifsr |= value; break;

@@ -135,4 +135,53 @@ TEST(BusTimingClock, PicosecondsAreExactAtEveryDistanceBetweenChanges) {
     }
 }
 
+// The margins: each figure's shortest interval, whether or not it broke the minimum, over
+// every strobe of a run; a figure never measured is not listed.
+TEST(BusTimingMargins, TheShortestIntervalOfEachFigureOverTheWholeRun) {
+    BusTiming timing(kHz);  // 10 ns a cycle
+    BusPins pins;
+    pins.cs = false;
+    timing.on_pins(pins, 0);
+    // Three write strobes: WR low 6, 8 and 4 cycles; WR high 7 and 5 between them; the data
+    // set 3 cycles before the first rising edge and changed 2 cycles after the last one.
+    struct Edge {
+        std::uint64_t cycle;
+        bool wr;
+        std::uint16_t data;
+    };
+    const Edge edges[] = {{10, false, 0}, {13, false, 0x1234}, {16, true, 0x1234}, {23, false, 0x1234},
+                          {31, true, 0x1234}, {36, false, 0x1234}, {40, true, 0x1234}, {42, true, 0x0001}};
+    for (const Edge& e : edges) {
+        pins.wr = e.wr;
+        pins.data = e.data;
+        pins.mcu_drive_mask = 0xFFFF;
+        timing.on_pins(pins, e.cycle);
+    }
+    struct Expected {
+        BusTiming::Kind kind;
+        std::uint64_t shortest_ns;
+        std::uint64_t checks;
+    };
+    const Expected expected[] = {
+        {BusTiming::Kind::write_cycle, 130, 2},  // 10 -> 23 -> 36
+        {BusTiming::Kind::write_low, 40, 3},
+        {BusTiming::Kind::write_high, 50, 2},
+        {BusTiming::Kind::data_setup, 30, 3},  // 13 -> 16; later strobes had it longer
+        {BusTiming::Kind::data_hold, 20, 1},   // 40 -> 42
+    };
+    const std::vector<BusTiming::Margin> margins = timing.margins();
+    ASSERT_EQ(margins.size(), std::size(expected));
+    for (std::size_t i = 0; i < margins.size(); ++i) {
+        SCOPED_TRACE(BusTiming::name(expected[i].kind));
+        EXPECT_EQ(margins[i].kind, expected[i].kind);
+        EXPECT_EQ(margins[i].shortest_ps, expected[i].shortest_ns * 1000);
+        EXPECT_EQ(margins[i].checks, expected[i].checks);
+    }
+    // WR low of 40 ns under its 50 ns: a margin of -20 %, and the violation besides.
+    EXPECT_NEAR(margins[1].fraction(), -0.2, 1e-9);
+    EXPECT_NEAR(margins[0].fraction(), 0.3, 1e-9);
+    ASSERT_EQ(timing.violations().size(), 1u);
+    EXPECT_EQ(timing.violations()[0].kind, BusTiming::Kind::write_low);
+}
+
 }  // namespace

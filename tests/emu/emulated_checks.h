@@ -71,12 +71,22 @@ inline void expect_stacks_within_their_margins(const sim::emu::Emulator& emulato
     }
 }
 
-// No bus-timing violation of any kind; each one found is named with its first PC.
+// The room every timing figure must leave over its minimum in an emulated trace: a chip's
+// clock, its bus and the model's cycle estimates all differ a little, and a trace that only
+// just meets a figure would not meet it there.
+inline constexpr double kTimingMargin = 0.10;
+
+// No bus-timing violation of any kind, each one found named with its first PC; and every
+// figure measured in the run at least kTimingMargin above its minimum.
 inline void expect_no_bus_timing_violations(sim::emu::Emulator& emulator) {
     for (const sim::emu::BusTiming::Violation& v : emulator.bus_timing().violations())
         ADD_FAILURE() << "bus timing: " << sim::emu::BusTiming::name(v.kind) << " " << v.count
                       << " times, first at PC 0x" << std::hex << v.first_pc << std::dec << " (shortest "
                       << v.worst_ps << " ps, limit " << v.limit_ps << " ps)";
+    for (const sim::emu::BusTiming::Margin& m : emulator.bus_timing().margins())
+        EXPECT_GE(m.fraction(), kTimingMargin)
+            << "bus timing: " << sim::emu::BusTiming::name(m.kind) << " at least " << m.shortest_ps << " ps over "
+            << m.checks << " intervals, " << m.fraction() * 100 << " % over its minimum of " << m.limit_ps << " ps";
 }
 
 // No bus fault (contention, a strobe without CS, data moving under WR) in the run; the

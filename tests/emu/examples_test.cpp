@@ -27,7 +27,7 @@ namespace {
 constexpr sim::Board kBoard = host_board();
 
 // The scenes each example draws: one at every pause of 100 ms or more.
-const std::map<std::string, std::size_t> kScenes = {{"hello", 1}, {"meter", 8}, {"menu", 2}, {"paragraph", 1}};
+const std::map<std::string, std::size_t> kScenes = {{"hello", 1}, {"meter", 8}, {"menu", 2}, {"paragraph", 1}, {"picture", 1}};
 
 using tft32_examples::Example;
 

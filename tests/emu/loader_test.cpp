@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -341,6 +342,35 @@ TEST(StrictRunner, TheInstructionAndWallClockLimitsStopALoopingImage) {
     const sim::emu::Outcome by_time = timed.emulator->run_demo();
     EXPECT_EQ(by_time.kind, sim::emu::Outcome::Kind::limit) << by_time.message;
     EXPECT_NE(by_time.message.find("1 s of wall-clock time (the limit)"), std::string::npos) << by_time.message;
+}
+
+}  // namespace
+
+namespace {
+
+std::string hex8(std::uint32_t value) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// Addresses in fault messages are named by what holds them: the function around them, else
+// the section, else nothing of the image; never a far function below.
+TEST(FaultAddresses, AreNamedByTheFunctionOrSectionThatHoldsThem) {
+    std::string error;
+    const std::optional<ElfImage> image = ElfImage::load(TFT32_EMU_IMAGE, error);
+    ASSERT_TRUE(image) << error;
+    const std::optional<std::uint32_t> clear = image->address_of("LCD_Clear");
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(image->describe(*clear + 2), hex8(*clear + 2) + " in LCD_Clear+0x2");
+    const sim::emu::Section* bss = image->section(".bss");
+    ASSERT_TRUE(bss && bss->size > 8);
+    const std::string in_bss = image->describe(bss->address + bss->size - 1);
+    EXPECT_NE(in_bss.find(" in "), std::string::npos) << in_bss;
+    for (const std::uint32_t far : {0xFFFFF000u, 0x0FF00000u, 0xE000ED00u}) {
+        const std::string named = image->describe(far);
+        EXPECT_EQ(named, hex8(far) + ", outside the image") << named;
+    }
 }
 
 }  // namespace

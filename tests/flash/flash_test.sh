@@ -6,7 +6,11 @@
 # Cases: configuration (OpenOCD accepts the whole configuration), reaches_flash_step (the
 # run gets as far as writing, where the dummy's missing chip stops it), refuses_bad_checksum
 # (an LPC17xx image whose vector table would not boot is refused before OpenOCD starts),
-# refuses_broken_configuration (a configuration OpenOCD rejects fails the check).
+# refuses_broken_configuration (a configuration OpenOCD rejects fails the check),
+# refuses_other_boards_image (the other board's image is refused, naming the right board),
+# refuses_image_outside_memory (a section stored past the chip's flash), refuses_bad_vector_table
+# (a reset vector the core cannot start from), reports_no_connection (a chip that does not
+# answer gives a reason, never an empty one).
 set -uo pipefail
 
 case_name="$1" board="$2" image_dir="$3"
@@ -33,6 +37,11 @@ expect_status() {  # zero | nonzero
 }
 expect_output() {
     grep -qF -- "$1" "$work/out" || check_failed "the output lacks: $1"
+}
+# A refused image is said in one line of our own.
+expect_one_flash_line() {
+    [ "$(grep -c '^flash: ' "$work/out")" -eq 1 ] || check_failed "expected one line from flash"
+    ! grep -qE '^flash: .*: *$' "$work/out" || check_failed "a line ends without its reason"
 }
 reject_output() {
     if grep -qF -- "$1" "$work/out"; then check_failed "the output has: $1"; fi
@@ -67,6 +76,51 @@ case "$case_name" in
         expect_status nonzero
         expect_output "sum to 0x"
         reject_output "Open On-Chip Debugger"  # OpenOCD never ran
+        ;;
+    refuses_other_boards_image)
+        other=sam7x other_chip="AT91SAM7X"
+        [ "$board" = sam7x ] && other=lpc17xx other_chip="LPC17xx"
+        run_flash --board "$board" --elf "$image_dir/$other/tft32_$other.elf" --adapter dummy --check
+        expect_status nonzero
+        expect_output "is built for the $other_chip's"
+        expect_output "flash it with --board $other"
+        expect_one_flash_line
+        reject_output "sum to"           # not the checksum's advice: the image is another chip's
+        reject_output "Open On-Chip Debugger"
+        ;;
+    refuses_image_outside_memory)
+        # .rodata stored 1 MB higher: past the flash on either chip.
+        arm-none-eabi-objcopy --change-section-lma .rodata+0x100000 "$elf" "$work/moved.elf"
+        run_flash --board "$board" --elf "$work/moved.elf" --adapter dummy --check
+        expect_status nonzero
+        expect_output "outside the"
+        expect_output "flash"
+        expect_one_flash_line
+        reject_output "Open On-Chip Debugger"
+        ;;
+    refuses_bad_vector_table)
+        cp "$elf" "$work/bad.elf"
+        arm-none-eabi-objcopy -O binary --only-section=.isr_vector "$elf" "$work/vectors.bin"
+        if [ "$board" = sam7x ]; then
+            dd if=/dev/zero of="$work/vectors.bin" bs=4 count=1 conv=notrunc status=none  # the reset vector: 0
+        else
+            # The reset vector's Thumb bit cleared: the core would fault at once.
+            byte=$(od -An -t u1 -j 4 -N 1 "$work/vectors.bin" | tr -d ' ')
+            printf "\\x$(printf %02x $(( byte & 0xFE )))" | dd of="$work/vectors.bin" bs=1 seek=4 conv=notrunc status=none
+        fi
+        arm-none-eabi-objcopy --update-section .isr_vector="$work/vectors.bin" "$work/bad.elf"
+        run_flash --board "$board" --elf "$work/bad.elf" --adapter dummy --check
+        expect_status nonzero
+        expect_output "reset vector"
+        expect_one_flash_line
+        reject_output "Open On-Chip Debugger"
+        ;;
+    reports_no_connection)
+        # Behind the dummy adapter no LPC17xx core answers the debug port.
+        run_flash --board "$board" --elf "$elf" --adapter dummy
+        expect_status nonzero
+        grep -qE "tft32 flash: no connection to the chip: [^ ]" "$work/out" ||
+            check_failed "the failure has no reason after 'no connection to the chip:'"
         ;;
     refuses_broken_configuration)
         echo "this is not a command" >"$work/broken.cfg"

@@ -84,8 +84,11 @@ void check_image(const ElfImage& image, std::size_t file_size) {
             }
             FUZZ_CHECK(containing->address <= at, "0x%08X in %s is described by %s above it", at, s.name.c_str(),
                        containing->name.c_str());
-            FUZZ_CHECK(image.describe(at).find(containing->name) != std::string::npos,
-                       "the description of 0x%08X does not name %s", at, containing->name.c_str());
+            // A symbol that covers the address names it; a nearest one below only from its own section.
+            const bool covers = containing->size != 0 && at - containing->address < containing->size;
+            if (covers)
+                FUZZ_CHECK(image.describe(at).find(containing->name) != std::string::npos,
+                           "the description of 0x%08X does not name %s", at, containing->name.c_str());
         }
     }
 }

@@ -120,6 +120,22 @@ TEST_F(Sam7xTest, OdsrIsWritableOnlyWhereOutputWriteIsEnabled) {
     EXPECT_EQ(read(PIOA + ODSR), 0x00F0u);
 }
 
+// A write of ODSR sets the write-enabled latches to the value's bits and leaves every other
+// latch as it was, whichever write path takes it (the model's own, or the board wiring's
+// inline one); the pins follow where they are outputs.
+TEST_F(Sam7xTest, OdsrWriteSetsTheWriteEnabledLatchesAndNoOther) {
+    write(PIOB + OER, 0x0003FFFFu);
+    write(PIOB + SODR, 0x00020000u);  // PB17, a pin beside the sixteen, high
+    write(PIOB + OWER, 0x0000FFFFu);
+    write(PIOB + ODSR, 0x12345678u);
+    EXPECT_EQ(read(PIOB + ODSR), 0x00025678u);
+    EXPECT_EQ(read(PIOB + PDSR) & 0x0003FFFFu, 0x00025678u);
+    // The same through the inline path, with the pin change reported.
+    EXPECT_EQ(mcu.write_word_unreported(PIOB + ODSR, 0xFFFF9325u), sim::mcu::WriteResult::pins_changed);
+    EXPECT_EQ(read(PIOB + ODSR), 0x00029325u);
+    EXPECT_EQ(mcu.write_word_unreported(PIOB + ODSR, 0x00009325u), sim::mcu::WriteResult::ok) << "no pin moved";
+}
+
 TEST_F(Sam7xTest, PinsHandedToAPeripheralAreNotDrivenByThePio) {
     write(PIOA + OER, 1u << 5);
     write(PIOA + PUDR, 1u << 5);

@@ -108,7 +108,7 @@ const CommandLine kCases[] = {
     {"no command", {}, 2, "usage: tft32 [--board sam7x|lpc17xx] COMMAND [options]"},
     {"a command's help", {"text", "--help"}, 0, "draw UTF-8 texts through the Unicode text path (or the single-byte one) to a PNG"},
     {"the version", {"--version"}, 0, "tft32 0.1.0 (git "},
-    {"an unknown command", {"frobnicate"}, 2, "tft32: unknown command 'frobnicate' (commands: demo, emu, new, text, glyphs, gallery, latin-screen, font-sheet)"},
+    {"an unknown command", {"frobnicate"}, 2, "tft32: unknown command 'frobnicate' (commands: demo, emu, new, text, glyphs, gallery, latin-screen, font-sheet, image)"},
     {"an unknown option before the command", {"--frobnicate"}, 2, "tft32: unknown option '--frobnicate'"},
     {"an unknown option of a board command", {"text", "a", "-o", "{dir}/a.png", "--frobnicate"}, 2, "tft32 text: unknown option '--frobnicate'"},
     {"an unknown option of demo", {"demo", "--frames"}, 2, "tft32 demo: unknown option '--frames'"},

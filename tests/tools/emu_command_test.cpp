@@ -188,13 +188,16 @@ TEST(EmuCommand, AnEmptyTraceWindowAndAFullStandardOutputFailTheRun) {
 
 // The drawing operations, measured or reported absent, in the bench's order.
 const std::vector<std::string> kBenchOperations = {
-    "LCD_Clear",     "LCD_Fill",      "bitmap burst",        "bar graph",           "single pixel",
-    "line",          "filled circle", "Latin glyph, size 1", "Latin glyph, size 3", "Persian line",
+    "LCD_Clear",           "LCD_Fill",      "bitmap burst",      "image burst",      "bar graph",
+    "single pixel",        "line",          "filled circle",     "rounded rectangle", "filled ellipse",
+    "Latin glyph, size 1", "Latin glyph, size 3", "Persian line", "highlighted glyph",
 };
 
 // Every operation on both boards, in the table and in bench.json alike; none faster than
-// its write strobes allow (one write cycle of 100 ns each), none faster than one cycle an
-// instruction; a delay never shorter than asked, and the SysTick-timed one as long.
+// its write strobes allow (the whole-cycle floor of a strobe each: one write cycle, or WR
+// low and WR high each in whole cycles), none faster than one cycle an instruction; a delay
+// never shorter than asked, and the SysTick-timed one as long; the paragraph, the
+// showcase's drawing time, every timing margin and the targets table there too.
 TEST(EmuCommand, BenchMeasuresEveryOperationOnBothBoardsAtOrAboveTheFloor) {
     if (const auto why = missing_prerequisite({"sam7x", "lpc17xx"})) GTEST_SKIP() << *why;
     TempDir dir;
@@ -214,6 +217,9 @@ TEST(EmuCommand, BenchMeasuresEveryOperationOnBothBoardsAtOrAboveTheFloor) {
         EXPECT_TRUE(board.at("ok").get<bool>());
         const double write_cycle = board.at("write_cycle_cycles");
         EXPECT_NEAR(write_cycle, board.at("core_clock_hz").get<double>() * 100e-9, 0.01);
+        const double strobe_floor = board.at("strobe_floor_cycles");
+        EXPECT_EQ(strobe_floor, name == "sam7x" ? 6.0 : 10.0);
+        EXPECT_GE(strobe_floor, write_cycle);
         EXPECT_THAT(r.out, HasSubstr(name + " at "));
         const double delay = board.at("delay_ms_1000_ms");
         EXPECT_GE(delay, 1000.0);
@@ -235,8 +241,8 @@ TEST(EmuCommand, BenchMeasuresEveryOperationOnBothBoardsAtOrAboveTheFloor) {
             const double per_pixel = f.at("cycles_per_pixel"), floor = f.at("floor_cycles_per_pixel");
             ASSERT_GT(pixels, 0);
             EXPECT_GE(strobes, pixels);
-            EXPECT_NEAR(floor, write_cycle * strobes / pixels, 0.01);
-            EXPECT_GE(floor, write_cycle * 0.999);
+            EXPECT_NEAR(floor, strobe_floor * strobes / pixels, 0.01);
+            EXPECT_GE(floor, strobe_floor * 0.999);
             EXPECT_NEAR(per_pixel, cycles / pixels, 0.01);
             EXPECT_GE(per_pixel, floor);
             EXPECT_NEAR(f.at("ratio").get<double>(), per_pixel / floor, 0.01);
@@ -248,7 +254,30 @@ TEST(EmuCommand, BenchMeasuresEveryOperationOnBothBoardsAtOrAboveTheFloor) {
             EXPECT_THAT(r.out, HasSubstr(figures));
         }
         EXPECT_EQ(operations, kBenchOperations);
+
+        const nlohmann::json& paragraph = board.at("paragraph");
+        ASSERT_TRUE(paragraph.at("present").get<bool>());
+        EXPECT_GT(paragraph.at("inked_glyphs").get<double>(), 0);
+        EXPECT_LE(paragraph.at("inked_glyphs").get<double>(), paragraph.at("glyphs").get<double>());
+        EXPECT_LT(paragraph.at("glyph_cycles").get<double>(), paragraph.at("cycles").get<double>());
+        EXPECT_NEAR(paragraph.at("cycles_per_inked_glyph").get<double>(),
+                    paragraph.at("cycles").get<double>() / paragraph.at("inked_glyphs").get<double>(), 0.01);
+        EXPECT_GT(board.at("showcase_drawing_ms").get<double>(), 0.0);
+        ASSERT_FALSE(board.at("margins").empty());
+        for (const nlohmann::json& m : board.at("margins")) {
+            SCOPED_TRACE(m.at("figure").get<std::string>());
+            EXPECT_GE(m.at("margin").get<double>(), 0.10) << "every timing figure 10 % over its minimum";
+        }
+        ASSERT_EQ(board.at("targets").size(), 11u);
+        for (const nlohmann::json& t : board.at("targets")) {
+            SCOPED_TRACE(t.at("figure").get<std::string>());
+            EXPECT_TRUE(t.at("measured").get<bool>());
+            const double value = t.at("value"), bound = t.at("bound");
+            EXPECT_EQ(t.at("met").get<bool>(), t.at("at_least").get<bool>() ? value >= bound : value <= bound);
+        }
     }
+    EXPECT_THAT(r.out, HasSubstr("targets"));
+    EXPECT_THAT(r.out, HasSubstr("LCD_Clear / floor"));
     EXPECT_EQ(boards, (std::vector<std::string>{"sam7x", "lpc17xx"}));
 }
 

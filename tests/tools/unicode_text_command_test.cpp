@@ -151,6 +151,32 @@ TEST_P(UnicodeTextCommand, RefusesInvalidUtf8LikeTheSingleBytePath) {
     EXPECT_EQ(long_text.exit_code, 0) << "no conversion buffer limits the Unicode path" << long_text.describe();
 }
 
+// --direction forces the paragraph direction: a Persian message that starts with a Latin
+// placeholder is left to right by its first strong character, right to left when forced.
+TEST_P(UnicodeTextCommand, DirectionForcesTheParagraphDirection) {
+    const std::string message = "%s عددی بدون علامت نیست";
+    struct Case {
+        std::vector<std::string> option;
+        const char* paragraph;
+    };
+    const Case cases[] = {
+        {{}, "(left-to-right paragraph)"},
+        {{"--direction", "auto"}, "(left-to-right paragraph)"},
+        {{"--direction", "ltr"}, "(left-to-right paragraph)"},
+        {{"--direction", "rtl"}, "(right-to-left paragraph)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {message, "--explain", "-o", dir.file("d.png")};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        const RunResult r = text(args);
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_THAT(r.out, HasSubstr(c.paragraph)) << (c.option.empty() ? "no option" : c.option[1]);
+    }
+    const RunResult wrong = text({message, "--direction", "up", "-o", dir.file("e.png")});
+    EXPECT_EQ(wrong.exit_code, 2) << wrong.describe();
+    EXPECT_THAT(wrong.err, HasSubstr("--direction"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, UnicodeTextCommand, ::testing::Values("sam7x", "lpc17xx"),
                          [](const auto& info) { return info.param; });
 

@@ -62,4 +62,43 @@ TEST_F(PreparedDrawing, DrawsAsTheUtf8ItCameFrom) {
     EXPECT_EQ(testing_support::first_difference(from_prepared, log()), "");
 }
 
+// Prepared texts are shaped without levels; a paragraph whose word a directional mark, an
+// embedding or an override splits is shaped again when drawn, so it still draws as its UTF-8.
+TEST_F(PreparedDrawing, WordsSplitByDirectionalFormattingDrawAsTheUtf8) {
+    bring_up();
+    const unicode::TextBox box{20, 10, 280, 100};
+    unicode::TextOptions options;
+    options.box = &box;
+    tftlcd_set_font_color(0xFFFF);
+    struct Case {
+        std::vector<unicode::GlyphChar> prepared;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {as_vector(unicode::prepared_text<u8"کتاب\u200Eها">), "کتاب\u200Eها"},
+        {as_vector(unicode::prepared_text<u8"کت\u202Bاب\u202C لا">), "کت\u202Bاب\u202C لا"},
+        {as_vector(unicode::prepared_text<u8"\u202Dکتاب\u202C">), "\u202Dکتاب\u202C"},
+    };
+    for (const Case& c : cases) {
+        // The prepared forms are not the laid-out ones: each case needs shaping again.
+        std::vector<unicode::GlyphChar> laid_out(c.prepared.size());
+        unicode::layout_glyph_text(
+            c.prepared.data(), static_cast<int>(c.prepared.size()), options,
+            [](const unicode::PlacedChar& placed, void* context) {
+                (*static_cast<std::vector<unicode::GlyphChar>*>(context))[static_cast<std::size_t>(placed.offset)] =
+                    placed.shaped;
+            },
+            &laid_out);
+        EXPECT_NE(laid_out, c.prepared) << c.utf8;
+        tftlcd_fill(0);
+        start_log();
+        unicode::draw_glyph_text(c.prepared.data(), static_cast<int>(c.prepared.size()), options);
+        const auto from_prepared = log();
+        tftlcd_fill(0);
+        start_log();
+        unicode::draw_utf8(c.utf8.data(), static_cast<int>(c.utf8.size()), options);
+        EXPECT_EQ(testing_support::first_difference(from_prepared, log()), "") << c.utf8;
+    }
+}
+
 }  // namespace

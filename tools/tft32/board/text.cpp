@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +62,7 @@ struct Options {
     int scale = 2;
     std::string controller = "9325";
     bool explain = false;
+    unicode::Direction direction = unicode::Direction::automatic;  // --direction, the Unicode path's
 };
 
 struct UsageError {
@@ -299,7 +304,7 @@ int run(const Options& options) {
         const auto draw_through_unicode_path = [&] {
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const std::string& bytes = texts[i].bytes;
-                const int drawn = tft32::text::draw_unicode(bytes, i + 1, options.size, options.explain);
+                const int drawn = tft32::text::draw_unicode(bytes, i + 1, options.size, options.explain, options.direction);
                 if (drawn == 0 && !bytes.empty()) {
                     char where[96];
                     std::snprintf(where, sizeof where, " (pen x_font %d, y_font %d, size %d)", x_font, y_font,
@@ -376,6 +381,14 @@ tft32::RegisterCommand registration{
                         "place the pen first, as tftlcd_goto_xy X,Y: X 0-319 counts leftwards from the right, Y 0-239");
          sub.add_option("--scale", o->scale, "pixels per screen pixel in the PNG")->capture_default_str()->check(CLI::Range(1, 8));
          tft32::add_controller_option(sub, o->controller, tft32::ControllerUse::drawing);
+         sub.add_option("--direction", o->direction,
+                        "paragraph direction of the Unicode path: rtl, ltr, or auto (from the first strong "
+                        "character)")
+             ->transform(CLI::CheckedTransformer(
+                 std::map<std::string, unicode::Direction>{{"auto", unicode::Direction::automatic},
+                                                           {"ltr", unicode::Direction::left_to_right},
+                                                           {"rtl", unicode::Direction::right_to_left}}))
+             ->default_str("auto");
          sub.add_flag("--explain", o->explain,
                       "print each character's joining form, bidi level and visual order (with --single-byte: "
                       "every glyph drawn, its index, source byte, form and pen)");

@@ -107,9 +107,11 @@ bool has_strong_right_to_left(const std::vector<std::uint32_t>& points) {
 
 }  // namespace
 
-int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained) {
+int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explained,
+                 unicode::Direction direction) {
     unicode::TextOptions options;
     options.size = size;
+    options.direction = direction;
     if (explained) explain(text, text_number, options);
     return unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
 }

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "unicode/bidi.h"
+
 namespace tft32::text {
 
 // Draws UTF-8 `text` (valid: checked before) through the Unicode path at `size` from the pen
-// (the pen's line to the left edge, lines stacked down); with `explain`, prints every
-// character's joining form, bidirectional level, line and place in the visual order, then
-// each line's visual order. Returns how many of its bytes fit on the screen and were drawn.
-int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain);
+// (the pen's line to the left edge, lines stacked down), each paragraph in `direction`
+// (automatic: from its first strong character); with `explain`, prints every character's
+// joining form, bidirectional level, line and place in the visual order, then each line's
+// visual order. Returns how many of its bytes fit on the screen and were drawn.
+int draw_unicode(const std::string& text, std::size_t text_number, int size, bool explain,
+                 unicode::Direction direction = unicode::Direction::automatic);
 
 // Warns (tft32::warn, so bounded) per character of `points` (of the text messages call
 // `text_name`), what the single-byte path (unicode2ascii + tftlcd_putsf_mix) draws

@@ -22,6 +22,7 @@ inline constexpr CommandInfo kCatalogue[] = {
     {"gallery", "draw every graphics primitive on the simulated panel to a PNG, with captions", true},
     {"latin-screen", "draw grid text, small text, numbers, console text and buttons to a PNG, with captions", true},
     {"font-sheet", "a PNG of every glyph of a Latin font table, each labelled with its code", true},
+    {"image", "convert a PNG picture into a constant table for a bitmap, picture or image call (docs/image-formats.md)", false},
 };
 
 // The entry named `name`, or nullptr.

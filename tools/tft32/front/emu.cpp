@@ -22,6 +22,7 @@
 #include "sim/output/output_file.h"
 #include "tools/tft32/front/emulated_demo.h"
 #include "sim/emu/emulator.h"
+#include "sim/emu/stack_guard.h"
 #include "sim/emu/gdb_server.h"
 #include "sim/emu/gdb_target.h"
 #include "sim/output/scenes.h"
@@ -141,10 +142,18 @@ private:
 
 double ms(std::uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-void print_summary(sim::emu::Emulator& emulator, std::FILE* out) {
-    for (const sim::emu::StackUse& s : emulator.stack_usage())
-        std::fprintf(out, "  stack %-5s %4u of %4u bytes used%s\n", s.name.c_str(), s.used, s.size(),
-                     s.used >= s.size() && s.size() != 0 ? "  (full: it may have overflowed)" : "");
+// The stack line of each stack: what it used, or that it overflowed (then the paint says
+// nothing about free space).
+std::string stack_line(const sim::emu::StackUse& s, const std::optional<sim::emu::StackOverflow>& overflow) {
+    if (overflow && overflow->stack == s.name)
+        return "stack " + s.name + ": overflowed, " + std::to_string(s.size()) + " bytes were not enough";
+    return "stack " + s.name + ": " + std::to_string(s.used) + " of " + std::to_string(s.size()) + " bytes used" +
+           (s.used >= s.size() && s.size() != 0 ? " (full: it may have overflowed)" : "");
+}
+
+void print_summary(sim::emu::Emulator& emulator, const std::optional<sim::emu::StackOverflow>& overflow,
+                   std::FILE* out) {
+    for (const sim::emu::StackUse& s : emulator.stack_usage()) std::fprintf(out, "  %s\n", stack_line(s, overflow).c_str());
     const auto violations = emulator.bus_timing().violations();
     std::fprintf(out, "  bus timing: %llu write strobes, %llu read strobes, %s\n",
                  static_cast<unsigned long long>(emulator.bus_timing().write_strobes()),
@@ -307,7 +316,11 @@ int run_emu(const tft32::EmulatedDemo& o) {
         }
     });
 
-    const sim::emu::Outcome outcome = o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
+    sim::emu::Outcome outcome =
+        o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
+    const std::optional<sim::emu::StackOverflow> overflow = sim::emu::find_stack_overflow(
+        outcome, emulator->stack_usage(), emulator->debug_register(13), image->describe(emulator->pc()));
+    if (overflow) outcome.message = describe(*overflow);
     // A trace that failed fails the run, after the scenes are written.
     std::string trace_error;
     if (trace && !trace->finish(machine.clock().cycles(), trace_error) && !trace->recorded()) {
@@ -324,9 +337,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
                              choice.kind == sim::panel::ControllerKind::ssd128x) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
-    for (const sim::emu::StackUse& s : emulator->stack_usage())
-        run.notes.push_back("stack " + s.name + ": " + std::to_string(s.used) + " of " + std::to_string(s.size()) +
-                            " bytes used");
+    for (const sim::emu::StackUse& s : emulator->stack_usage()) run.notes.push_back(stack_line(s, overflow));
     const auto violations = emulator->bus_timing().violations();
     run.notes.push_back(violations.empty() ? "bus timing: no violations"
                                            : "bus timing: " + std::to_string(violations.size()) + " kinds of violation");
@@ -358,7 +369,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
                 scenes.size(), dir.c_str(), outcome.message.c_str());
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
-    print_summary(*emulator, stdout);
+    print_summary(*emulator, overflow, stdout);
     if (!trace_error.empty()) tft32::report(command, trace_error);
     if (!outcome.ok()) tft32::report(command, outcome.message);
     return trace_error.empty() && outcome.ok() ? 0 : 1;
@@ -380,17 +391,20 @@ int run_bench(const Options& o) {
         std::vector<sim::emu::BenchImage> images{{o.elf.empty() ? "showcase" : "image", &*image}};
         // The showcase has no fill or bitmap: without --elf, what it lacks is measured on the
         // tour image beside it (build/<board>/tft32_tour_<board>.elf), if there is one.
-        std::optional<sim::emu::ElfImage> tour;
+        std::optional<sim::emu::ElfImage> tour, paragraph;
         if (o.elf.empty()) {
             std::string ignored;
             tour = sim::emu::ElfImage::load(default_elf(name, "tft32_tour_"), ignored);
             if (tour) images.push_back({"tour", &*tour});
+            // The Unicode paragraph is the paragraph example's (build/<board>/examples/).
+            paragraph = sim::emu::ElfImage::load("build/" + name + "/examples/paragraph.elf", ignored);
+            if (paragraph) images.push_back({"paragraph", &*paragraph});
         }
         reports.push_back(sim::emu::run_bench(board, images, choice));
         const sim::emu::BenchReport& report = reports.back();
-        const double write_cycle = report.write_cycle_cycles();
-        std::printf("%s at %.4f MHz: one write cycle (100 ns) is %.2f cycles\n", name.c_str(),
-                    report.core_clock_hz / 1e6, write_cycle);
+        const double strobe_floor = report.strobe_floor_cycles();
+        std::printf("%s at %.4f MHz: one write cycle (100 ns) is %.2f cycles; the whole-cycle floor of a strobe is %u cycles\n",
+                    name.c_str(), report.core_clock_hz / 1e6, report.write_cycle_cycles(), report.strobe_floor_cycles());
         std::printf("  %-22s %7s %13s %12s %8s %19s\n", "operation", "pixels", "cycles/pixel", "floor/pixel",
                     "ratio", "instructions/pixel");
         for (const sim::emu::BenchFigure& f : report.figures) {
@@ -398,12 +412,23 @@ int run_bench(const Options& o) {
                 std::printf("  %-22s absent from this image (no %s)\n", f.what.c_str(), f.function.c_str());
                 continue;
             }
-            const double floor = f.floor_cycles_per_pixel(write_cycle);
-            std::printf("  %-22s %7llu %13.1f %12.2f %7.1fx %19.1f%s\n", f.what.c_str(),
+            const double floor = f.floor_cycles_per_pixel(strobe_floor);
+            std::printf("  %-22s %7llu %13.1f %12.2f %7.2fx %19.1f%s\n", f.what.c_str(),
                         static_cast<unsigned long long>(f.pixels), f.cycles_per_pixel(), floor,
                         floor > 0 ? f.cycles_per_pixel() / floor : 0.0, f.instructions_per_pixel(),
                         f.image == images.front().label ? "" : ("  (" + f.image + " image)").c_str());
         }
+        if (const sim::emu::ParagraphFigure& p = report.paragraph; p.present)
+            std::printf("  Unicode paragraph (paragraph example, size 2): %.0f cycles per inked glyph (%llu of %llu glyphs), "
+                        "%.0f layout cycles per character (%llu)\n",
+                        p.cycles_per_inked_glyph(), static_cast<unsigned long long>(p.inked_glyphs),
+                        static_cast<unsigned long long>(p.glyphs), p.layout_cycles_per_character(),
+                        static_cast<unsigned long long>(p.characters));
+        if (report.showcase_drawing_ms)
+            std::printf("  showcase drawing time from scene 2 on: %.1f ms\n", *report.showcase_drawing_ms);
+        if (const std::optional<sim::emu::TimingMargin> m = report.smallest_margin())
+            std::printf("  smallest bus-timing margin: %s, %.1f ns over a minimum of %.1f ns (%.1f %%)\n",
+                        m->figure.c_str(), m->shortest_ps / 1e3, m->limit_ps / 1e3, m->fraction() * 100.0);
         if (report.delay_1000_ms)
             std::printf("  delay_ms(1000) lasts %.3f ms with its loop run\n", *report.delay_1000_ms);
         if (!report.error.empty()) {
@@ -411,6 +436,7 @@ int run_bench(const Options& o) {
             status = 1;
         }
     }
+    std::printf("\n%s", sim::emu::bench_target_table(reports).c_str());
     std::string error;
     if (!sim::output::write_file(o.bench_json, sim::emu::bench_json(reports), error)) {
         tft32::report("emu bench", error);
