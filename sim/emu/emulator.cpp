@@ -825,7 +825,9 @@ struct Emulator::State {
         for (const auto& [address, bytes] : d.end_run()) uc_mem_write(uc, address, bytes.data(), bytes.size());
         if (d.stopped()) return d.stop();
         DebugStop end;
-        end.why = result.kind == Outcome::Kind::stopped ? DebugStop::Why::end : DebugStop::Why::fault;
+        end.why = result.kind == Outcome::Kind::stopped ? DebugStop::Why::end
+                  : result.kind == Outcome::Kind::limit  ? DebugStop::Why::limit
+                                                         : DebugStop::Why::fault;
         end.message = result.message;
         return end;
     }

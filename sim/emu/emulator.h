@@ -65,11 +65,12 @@ enum class WatchKind { write, read, access };
 
 // Why a run under a debugger stopped.
 struct DebugStop {
-    enum class Why { step, breakpoint, watchpoint, interrupted, end, fault };
+    // limit: one of the limits of Options was reached (the instructions, the wall clock).
+    enum class Why { step, breakpoint, watchpoint, interrupted, end, fault, limit };
     Why why = Why::step;
     std::uint32_t data_address = 0;  // watchpoint: the first watched byte the access touched
     WatchKind watch = WatchKind::write;
-    std::string message;             // end, fault: what happened
+    std::string message;             // end, fault, limit: what happened
 };
 
 struct StackUse {

@@ -1,17 +1,21 @@
 #include "sim/emu/gdb_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +24,180 @@ namespace sim::emu::gdb {
 namespace {
 
 constexpr std::size_t kMaxPacket = 0x4000;  // advertised as PacketSize
-constexpr int kSigInt = 2, kSigTrap = 5, kSigSegv = 11;
+// gdb's own signal numbers, which the protocol carries.
+constexpr int kSigInt = 2, kSigTrap = 5, kSigSegv = 11, kSigXcpu = 24;
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from now to `deadline`, rounded up (so a wait never spins before it), 0 once
+// past; -1 for no deadline.
+int ms_until(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>((left + 999) / 1000, 1 << 30));
+}
+
+// The nearer of two waits as poll() takes them (-1: none).
+int nearer(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+std::optional<Clock::time_point> deadline_after(int ms) {
+    if (ms < 0) return std::nullopt;
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+std::string seconds_text(int ms) {
+    char text[32];
+    if (ms % 1000 == 0) {
+        std::snprintf(text, sizeof text, "%d s", ms / 1000);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
+    }
+    return text;
+}
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The connections beside the session: new ones on the listening socket, each with
+// Waits::first_packet_ms to send a well-formed packet. Before the session the first that
+// does becomes it; once it is served, every other that does gets an error reply (gdb shows
+// it as "Remote failure reply: E.…") and is closed. One that sends nothing is closed at its
+// time-out, unanswered: a port probe takes nothing from anyone.
+class Lobby {
+public:
+    static constexpr std::size_t kMaxGuests = 8;  // beyond them a connection is closed at once
+    static constexpr int kDrainMs = 2000;         // a refused debugger's time to read the refusal
+
+    struct Chosen {
+        Fd fd;
+        std::string received;  // what it sent so far, its first packet among it
+    };
+
+    Lobby(int listen_fd, const Waits& waits, const std::function<void(const std::string&)>& notice)
+        : listen_fd_(listen_fd), waits_(waits), notice_(notice) {}
+
+    void start_serving() { serving_ = true; }
+
+    // The sockets to wait on beside the session's, and for how long at most (-1: no limit).
+    void add_poll_fds(std::vector<pollfd>& fds) const {
+        fds.push_back({listen_fd_, POLLIN, 0});
+        for (const Guest& g : guests_) fds.push_back({g.fd.get(), POLLIN, 0});
+    }
+    int wait_ms() const {
+        int wait = -1;
+        for (const Guest& g : guests_) wait = nearer(wait, ms_until(g.deadline));
+        return wait;
+    }
+
+    // Takes what has arrived, without waiting. Before the session: the connection that
+    // sent a packet, if one did.
+    std::optional<Chosen> tick() {
+        accept_new();
+        std::optional<Chosen> chosen;
+        std::vector<pollfd> fds;
+        for (const Guest& g : guests_) fds.push_back({g.fd.get(), POLLIN, 0});
+        if (!fds.empty() && ::poll(fds.data(), fds.size(), 0) > 0) {
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                if (!read(guests_[i])) guests_[i].fd.reset();
+            }
+        }
+        for (Guest& g : guests_) {
+            if (g.fd.get() < 0 || !g.sent_packet || g.refused) continue;
+            if (!serving_ && !chosen) {
+                chosen = Chosen{std::move(g.fd), std::move(g.received)};
+            } else if (serving_) {
+                refuse(g);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        std::erase_if(guests_, [&](const Guest& g) { return g.fd.get() < 0 || (g.deadline && now >= *g.deadline); });
+        return chosen;
+    }
+
+private:
+    struct Guest {
+        Fd fd;
+        std::optional<Clock::time_point> deadline;
+        std::string received;
+        PacketReader reader{kMaxPacket};
+        bool sent_packet = false;
+        bool refused = false;  // told; what it sends now is read and dropped
+    };
+
+    void accept_new() {
+        while (true) {
+            const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR) continue;
+                return;  // none waiting (or a connection gone before it was taken)
+            }
+            Fd connection(fd);
+            if (guests_.size() >= kMaxGuests) continue;  // closed
+            const int yes = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            Guest g;
+            g.fd = std::move(connection);
+            g.deadline = deadline_after(waits_.first_packet_ms);
+            guests_.push_back(std::move(g));
+        }
+    }
+
+    // False when the guest is done with (closed, or sent more than a packet's worth of
+    // nothing valid).
+    bool read(Guest& g) {
+        char buffer[4096];
+        const ssize_t n = ::recv(g.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+        if (n == 0) return false;
+        if (g.refused) return true;
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        g.received += bytes;
+        std::vector<Event> events;
+        g.reader.feed(bytes, events);
+        for (const Event& e : events) g.sent_packet = g.sent_packet || e.kind == Event::Kind::packet;
+        return g.sent_packet || g.received.size() <= 2 * kMaxPacket;
+    }
+
+    void refuse(Guest& g) {
+        const std::string refusal =
+            "+" + frame("E.another debugger is attached to this emulator: one session at a time");
+        (void)::send(g.fd.get(), refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(g.fd.get(), SHUT_WR);
+        g.refused = true;
+        g.deadline = deadline_after(kDrainMs);
+        if (notice_) notice_("gdb: refused another debugger's connection (one session at a time)");
+    }
+
+    int listen_fd_;
+    const Waits& waits_;
+    const std::function<void(const std::string&)>& notice_;
+    bool serving_ = false;
+    std::vector<Guest> guests_;
+};
 
 std::string hex_u32(std::uint32_t value) {
     char text[9];
@@ -71,29 +248,43 @@ bool parse_address_length(std::string_view text, std::uint32_t& address, std::ui
 
 class Session {
 public:
-    Session(int fd, Target& target) : fd_(fd), target_(target) {}
+    static constexpr std::size_t kMaxEventsWhileRunning = 256;
+
+    Session(int fd, Target& target, const Waits& waits, std::string* detail, Lobby* lobby, std::string_view received)
+        : fd_(fd), target_(target), waits_(waits), detail_(detail), lobby_(lobby) {
+        reader_.feed(received, pending_events_);
+        for (Event& e : pending_events_) pending_.push_back(std::move(e));
+        pending_events_.clear();
+    }
 
     Server::End run() {
         while (true) {
-            if (!next_event()) return Server::End::disconnected;
+            if (!next_event()) return lost();
             Event event = std::move(pending_.front());
             pending_.pop_front();
             switch (event.kind) {
                 case Event::Kind::ack: break;
                 case Event::Kind::nack:
-                    if (!last_reply_.empty() && !send_raw(last_reply_)) return Server::End::disconnected;
+                    // Without acknowledgements a '-' means nothing.
+                    if (!ack_mode_ || last_reply_.empty()) break;
+                    if (++resends_ > Server::kMaxResends) {
+                        drop("the debugger refused the same reply " + std::to_string(resends_) +
+                             " times (NAK): the connection is dropped");
+                        return lost();
+                    }
+                    if (!send_raw(last_reply_)) return lost();
                     break;
                 case Event::Kind::bad_checksum:
-                    if (ack_mode_ && !send_raw("-")) return Server::End::disconnected;
+                    if (ack_mode_ && !send_raw("-")) return lost();
                     break;
                 case Event::Kind::interrupt:
                     // Already stopped: say so again.
-                    if (!reply(stop_reply_)) return Server::End::disconnected;
+                    if (!reply(stop_reply_)) return lost();
                     break;
                 case Event::Kind::packet: {
-                    if (ack_mode_ && !send_raw("+")) return Server::End::disconnected;
+                    if (ack_mode_ && !send_raw("+")) return lost();
                     std::optional<Server::End> end;
-                    if (!handle(event.payload, end)) return Server::End::disconnected;
+                    if (!handle(event.payload, end)) return lost();
                     if (end) return *end;
                     break;
                 }
@@ -102,12 +293,26 @@ public:
     }
 
 private:
-    // Blocks until at least one event is queued; false when the connection ends.
+    Server::End lost() const { return dropped_ ? Server::End::dropped : Server::End::disconnected; }
+    bool drop(const std::string& why) {
+        dropped_ = true;
+        if (detail_) *detail_ = why;
+        return false;
+    }
+
+    // Blocks until at least one event is queued, seeing to other connections meanwhile;
+    // false when the connection ends.
     bool next_event() {
         while (pending_.empty()) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            if (lobby_) lobby_->add_poll_fds(fds);
+            const int ready = ::poll(fds.data(), fds.size(), lobby_ ? lobby_->wait_ms() : -1);
+            if (ready < 0 && errno != EINTR) return false;
+            if (lobby_) lobby_->tick();
+            if (ready <= 0 || fds[0].revents == 0) continue;
             char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
             if (n <= 0) return false;
             reader_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), pending_events_);
             for (Event& e : pending_events_) pending_.push_back(std::move(e));
@@ -118,6 +323,7 @@ private:
 
     // While the target runs: has gdb sent 0x03? Other bytes wait for the stop.
     bool interrupt_arrived() {
+        if (lobby_) lobby_->tick();
         while (true) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
@@ -136,22 +342,44 @@ private:
                 }
             }
             pending_events_.clear();
+            // gdb sends nothing but 0x03 while the target runs: a flood is kept no longer.
+            if (pending_.size() > kMaxEventsWhileRunning) {
+                drop("the debugger sent more than " + std::to_string(kMaxEventsWhileRunning) +
+                     " packets and acknowledgements while the target ran: the connection is dropped");
+                disconnected_while_running_ = true;
+                return true;
+            }
         }
         return std::exchange(interrupt_seen_, false);
     }
 
+    // Sends all of `bytes` within Waits::send_ms, or drops the connection.
     bool send_raw(std::string_view bytes) {
+        const std::optional<Clock::time_point> deadline = deadline_after(waits_.send_ms);
         while (!bytes.empty()) {
-            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const int left = ms_until(deadline);
+                if (left == 0)
+                    return drop("the debugger took no reply for " + seconds_text(waits_.send_ms) +
+                                ": the connection is dropped");
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, left);
+                continue;
+            }
+            return false;
         }
         return true;
     }
 
     bool reply(std::string_view payload, bool compress = false) {
         last_reply_ = frame(compress ? run_length_encode(payload) : std::string(payload));
+        resends_ = 0;
         return send_raw(last_reply_);
     }
 
@@ -220,16 +448,24 @@ private:
             case 'Z':
             case 'z': return breakpoint(command == 'Z', args);
             case 's':
-            case 'c': {
-                if (!args.empty()) {
-                    const auto address = parse_hex_u32(args);
-                    if (!address) return reply("E01");
-                    target_.write_register(15, *address);
+            case 'c':
+            case 'S':
+            case 'C': {
+                // c [ADDR], s [ADDR]; C SIG[;ADDR], S SIG[;ADDR]. The signal is the one gdb was
+                // told of and passes back: the board has no signals to deliver, so the core
+                // goes on from the PC (after a fault, it meets the fault again).
+                std::optional<std::string_view> address_text;
+                if (!args.empty()) address_text = args;
+                if (command == 'C' || command == 'S') {
+                    const std::size_t semicolon = args.find(';');
+                    const auto signal = parse_hex_u32(args.substr(0, semicolon));
+                    if (!signal || *signal > 0xFF) return reply("E01");
+                    address_text.reset();
+                    if (semicolon != std::string_view::npos) address_text = args.substr(semicolon + 1);
                 }
-                const Stop stop = command == 's' ? target_.step()
-                                                 : target_.resume([this] { return interrupt_arrived(); });
-                if (disconnected_while_running_) return false;
-                return report(stop, end);
+                std::optional<std::uint32_t> address;
+                if (address_text && !(address = parse_hex_u32(*address_text))) return reply("E01");
+                return resume(command == 's' || command == 'S', address, end);
             }
             case 'D':
                 end = Server::End::detached;
@@ -242,6 +478,19 @@ private:
             case 'Q': return query(packet);
             default: return reply("");
         }
+    }
+
+    bool resume(bool step, std::optional<std::uint32_t> address, std::optional<Server::End>& end) {
+        if (limit_reached_) {
+            // Nothing can run past the limit: the run ends here, as a process killed for
+            // its CPU time would.
+            end = Server::End::limit;
+            return console("the run ends at its limit") && reply("X" + hex_byte(kSigXcpu));
+        }
+        if (address) target_.write_register(15, *address);
+        const Stop stop = step ? target_.step() : target_.resume([this] { return interrupt_arrived(); });
+        if (disconnected_while_running_) return false;
+        return report(stop, end);
     }
 
     bool write_memory(std::uint32_t address, const std::string& bytes) {
@@ -291,6 +540,13 @@ private:
                 break;
             }
             case Stop::Why::fault: text = "T" + hex_byte(kSigSegv); break;
+            case Stop::Why::limit:
+                // Stopped, so that what the run came to can be looked at; the next resume ends it.
+                limit_reached_ = true;
+                if (detail_) *detail_ = stop.message;
+                if (!console("the run can go no further: continuing ends it")) return false;
+                text = "T" + hex_byte(kSigXcpu);
+                break;
             case Stop::Why::exited:
                 end = Server::End::exited;
                 text = "W00";
@@ -345,12 +601,18 @@ private:
 
     int fd_;
     Target& target_;
+    const Waits& waits_;
+    std::string* detail_;
+    Lobby* lobby_;
     PacketReader reader_{kMaxPacket};
     std::vector<Event> pending_events_;
     std::deque<Event> pending_;
     bool ack_mode_ = true;
     bool interrupt_seen_ = false;
     bool disconnected_while_running_ = false;
+    bool dropped_ = false;         // the server ended the connection (detail_ says why)
+    bool limit_reached_ = false;
+    int resends_ = 0;              // of last_reply_, each asked for by a NAK (an ACK between counts none back)
     std::string last_reply_;
     std::string stop_reply_ = "S05";  // stopped at reset
     std::map<std::uint32_t, int> software_, hardware_;
@@ -370,13 +632,15 @@ std::unique_ptr<Server> Server::listen(std::uint16_t port, std::string& error) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from another machine
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, static_cast<int>(Lobby::kMaxGuests)) != 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return nullptr;
     }
     socklen_t size = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    // Taken without waiting: the server waits in poll(), on this and the session at once.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<Server>(new Server(fd, ntohs(address.sin_port)));
 }
 
@@ -384,25 +648,38 @@ Server::~Server() {
     if (listen_fd_ >= 0) ::close(listen_fd_);
 }
 
-Server::End Server::serve(Target& target, int accept_timeout_ms) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&p, 1, accept_timeout_ms);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return End::no_client;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return End::no_client;
-    // One client: nobody else may connect while it is served.
+Server::End Server::serve(Target& target, const Waits& waits, const std::function<void(const std::string&)>& notice) {
+    detail_.clear();
+    if (listen_fd_ < 0) return End::no_client;
+    End end = End::no_client;
+    {
+        Lobby lobby(listen_fd_, waits, notice);
+        const std::optional<Clock::time_point> give_up = deadline_after(waits.connect_ms);
+        std::optional<Lobby::Chosen> chosen;
+        while (!(chosen = lobby.tick())) {
+            const int left = ms_until(give_up);
+            if (left == 0) {
+                detail_ = "no debugger connected in " + seconds_text(waits.connect_ms);
+                break;
+            }
+            std::vector<pollfd> fds;
+            lobby.add_poll_fds(fds);
+            ::poll(fds.data(), fds.size(), nearer(left, lobby.wait_ms()));
+        }
+        if (chosen) {
+            lobby.start_serving();
+            lobby.tick();  // refuses at once whoever sent a packet beside the chosen one
+            end = Session(chosen->fd.get(), target, waits, &detail_, &lobby, chosen->received).run();
+        }
+    }
+    // One session per server: whoever comes later finds the port closed.
     ::close(listen_fd_);
     listen_fd_ = -1;
-    const int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    const End end = serve_connection(fd, target);
-    ::close(fd);
     return end;
 }
 
-Server::End Server::serve_connection(int fd, Target& target) { return Session(fd, target).run(); }
+Server::End Server::serve_connection(int fd, Target& target, const Waits& waits, std::string* detail) {
+    return Session(fd, target, waits, detail, nullptr, {}).run();
+}
 
 }  // namespace sim::emu::gdb

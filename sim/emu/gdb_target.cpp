@@ -45,6 +45,7 @@ gdb::Stop GdbTarget::translate(const DebugStop& stop) {
         case DebugStop::Why::interrupted: out.why = gdb::Stop::Why::interrupted; break;
         case DebugStop::Why::end: out.why = gdb::Stop::Why::exited; break;
         case DebugStop::Why::fault: out.why = gdb::Stop::Why::fault; break;
+        case DebugStop::Why::limit: out.why = gdb::Stop::Why::limit; break;
     }
     return out;
 }

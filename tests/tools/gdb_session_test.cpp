@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/emu/elf_builder.h"
 #include "tests/tools/run_program.h"
 
 namespace {
@@ -274,6 +275,141 @@ TEST(GdbSessionControl, ADroppedConnectionFailsTheRun) {
     const int emu_status = emu.finish(std::chrono::seconds(120));
     EXPECT_EQ(emu_status, 1) << emu.output();
     EXPECT_THAT(emu.output(), HasSubstr("tft32 emu: the debugger's connection closed without a detach or a kill"));
+}
+
+// A SAM7X image that faults and then counts for ever: reset jumps to a load from unmapped
+// memory at 0x00100044; the loop at 0x00100048 adds 1 to r2 for ever. It carries the symbols
+// every image the emulator runs has (the delay function, the idle function, the delay's
+// globals); gdb sees no function in it (they are absolute symbols), so it names addresses.
+std::string write_fault_image(const TempDir& dir) {
+    using emu_test::ElfBuilder;
+    constexpr std::uint32_t kFlash = 0x00100000u, kRam = 0x00200000u, kProgram = kFlash + 0x40u;
+    std::vector<std::uint8_t> flash = ElfBuilder::words({0xE59FF000u, 0u, kProgram});  // ldr pc, [pc]: to the flash
+    flash.resize(kProgram - kFlash, 0);
+    const auto code = ElfBuilder::words({0xE3A01203u,    // mov r1, #0x30000000 (nothing is mapped there)
+                                         0xE5910000u,    // 0x00100044: ldr r0, [r1]
+                                         0xE2822001u,    // 0x00100048: add r2, r2, #1
+                                         0xEAFFFFFDu});  // b 0x00100048
+    flash.insert(flash.end(), code.begin(), code.end());
+    flash.resize(kProgram - kFlash + 0x40, 0);
+    ElfBuilder b;
+    b.segments.push_back({kFlash, flash});
+    b.symbols = {{"fault_here", kProgram + 4, 4}, {"delay_ms", kProgram + 0x20}, {"demo_idle", kProgram + 0x30, 4},
+                 {"showcase_pass", kProgram + 0x38}};
+    for (const char* global : {"crystal", "x", "y"}) b.symbols.push_back({global, kRam, 4, false});
+    const std::string path = dir.file("fault.elf");
+    if (!b.write(path)) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<std::string> limit_options;
+    const char* message;  // how tft32 and gdb's console name the limit (a regular expression)
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class GdbStops : public ::testing::TestWithParam<LimitCase> {};
+
+// gdb-multiarch through a fault and a limit, with a continue after each: the fault is SIGSEGV
+// and a continue (C0b) or a step (S0b) meets it again; the limit is SIGXCPU, with what was
+// reached on gdb's console, and the continue after it ends the run, which fails. Before the
+// session a port probe came and went, and a second gdb during it is refused.
+TEST_P(GdbStops, AFaultAndALimitEachWithAContinueAfterIt) {
+    const LimitCase& c = GetParam();
+    const std::optional<std::string> gdb = find_gdb();
+    if (!gdb) GTEST_SKIP() << "no gdb-multiarch (scripts/install-deps installs it)";
+    if (tft32({"--help"}).out.find("\n  emu ") == std::string::npos) GTEST_SKIP() << "tft32 is built without the emulator";
+    TempDir out;
+    const std::string image = write_fault_image(out);
+    std::vector<std::string> args = {"emu", "--board", "sam7x", "--elf", image, "--gdb", "0", "--speed", "0", "--out",
+                                     out.path().string()};
+    args.insert(args.end(), c.limit_options.begin(), c.limit_options.end());
+    Background emu(args);
+    const auto listening = emu.wait_for(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"), std::chrono::seconds(60));
+    ASSERT_TRUE(listening) << emu.output();
+    const std::string port = (*listening)[1];
+    {
+        // A port probe: connects, sends nothing, goes.
+        const UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+
+    std::ofstream script(out.file("session.gdb"));
+    script << "set pagination off\n"
+              "set remotetimeout 120\n"
+              "set confirm off\n"
+              "target remote 127.0.0.1:" << port << "\n"
+              "continue\n"
+              "echo @fault-again\\n\n"
+              "continue\n"
+              "echo @step-after-fault\\n\n"
+              "stepi\n"
+              "echo @second-debugger\\n\n"
+              "shell " << *gdb << " --batch -nx -ex 'target remote 127.0.0.1:" << port << "' 2>&1 | sed 's/^/second: /'\n"
+              "set var $pc = 0x00100048\n"
+              "continue\n"
+              "echo @limit\\n\n"
+              "print $r2 > 0\n"
+              "continue\n"
+              "echo @after-limit\\n\n";
+    script.close();
+    const RunResult session =
+        run(*gdb, {"--batch", "-nx", "-x", out.file("session.gdb"), image}, {}, std::chrono::seconds(300));
+    const int emu_status = emu.finish(std::chrono::seconds(60));
+    const std::string& g = session.out;
+    SCOPED_TRACE("gdb:\n" + g + "\n--- gdb stderr ---\n" + session.err + "\n--- tft32 ---\n" + emu.output());
+
+    const std::string segv = "Program received signal SIGSEGV, Segmentation fault.\n0x00100044 in ?? ()";
+    EXPECT_THAT(g, ::testing::StartsWith("0x00000000 in ?? ()\n\n" + segv));
+    EXPECT_THAT(g, HasSubstr("@fault-again\n\n" + segv)) << "continue after the fault meets it again";
+    EXPECT_THAT(g, HasSubstr("@step-after-fault\n\n" + segv)) << "so does a step";
+    EXPECT_THAT(session.err, HasSubstr("read of unmapped memory at 0x30000000"));
+    EXPECT_THAT(g, HasSubstr("second: warning: Remote failure reply: E.another debugger is attached to this emulator: "
+                             "one session at a time"));
+    EXPECT_THAT(g, HasSubstr("Program received signal SIGXCPU, CPU time limit exceeded.\n0x0010004"));
+    EXPECT_THAT(g, HasSubstr("@limit\n$1 = 1")) << "the loop ran until the limit";
+    EXPECT_THAT(session.err, ::testing::ContainsRegex(c.message));
+    EXPECT_THAT(session.err, HasSubstr("the run can go no further: continuing ends it"));
+    EXPECT_THAT(g, HasSubstr("Program terminated with signal SIGXCPU, CPU time limit exceeded.\nThe program no longer exists.\n"
+                             "@after-limit\n"));
+    EXPECT_EQ(emu_status, 1) << "a run that ends at its limit fails";
+    EXPECT_THAT(emu.output(), ::testing::ContainsRegex(std::string("tft32 emu: ") + c.message));
+    EXPECT_THAT(emu.output(), HasSubstr("gdb: refused another debugger's connection (one session at a time)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, GdbStops,
+    ::testing::Values(LimitCase{"instructions", {"--max-instructions", "200000"},
+                                "stopped after 20000[01] instructions \\(the limit\\) at 0x0010004[8C]"},
+                      LimitCase{"wall_clock", {"--max-seconds", "5"},
+                                "stopped after 5 s of wall-clock time \\(the limit\\) at 0x0010004[8C]"}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Waiting for a debugger honours --max-seconds, a connection that sends nothing
+// notwithstanding.
+TEST(GdbSessionControl, TheWaitForADebuggerEndsAtMaxSeconds) {
+    if (tft32({"--help"}).out.find("\n  emu ") == std::string::npos) GTEST_SKIP() << "tft32 is built without the emulator";
+    TempDir out;
+    const std::string image = write_fault_image(out);
+    Background emu({"emu", "--board", "sam7x", "--elf", image, "--gdb", "0", "--speed", "0", "--max-seconds", "1",
+                    "--out", out.path().string()});
+    const auto listening = emu.wait_for(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"), std::chrono::seconds(60));
+    ASSERT_TRUE(listening) << emu.output();
+    const UniqueFd silent(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi((*listening)[1])));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const int emu_status = emu.finish(std::chrono::seconds(60));
+    EXPECT_EQ(emu_status, 1) << emu.output();
+    EXPECT_THAT(emu.output(), HasSubstr("tft32 emu: no debugger connected in 1 s"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -184,7 +184,8 @@ void print_scene(const sim::output::Scene& s) {
 
 // `tft32 emu --gdb PORT`: gdb drives the run from reset until the demo ends or gdb kills
 // the run; after a detach the image runs on to the end by itself.
-sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int port) {
+// It waits for a debugger at most `max_seconds`, the run's wall-clock limit.
+sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int port, unsigned max_seconds) {
     std::string error;
     const auto server = sim::emu::gdb::Server::listen(static_cast<std::uint16_t>(port), error);
     if (!server) return {sim::emu::Outcome::Kind::fault, error};
@@ -192,7 +193,13 @@ sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int 
                 server->port(), server->port());
     std::fflush(stdout);
     sim::emu::GdbTarget target(emulator, board);
-    switch (server->serve(target)) {
+    sim::emu::gdb::Waits waits;
+    waits.connect_ms = static_cast<int>(max_seconds * 1000u);
+    const auto notice = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    switch (server->serve(target, waits, notice)) {
         case sim::emu::gdb::Server::End::exited: return {sim::emu::Outcome::Kind::stopped, "the demo ended under gdb"};
         case sim::emu::gdb::Server::End::detached: {
             // As a board does when its debugger lets go: it runs on, here to the demo's end.
@@ -204,9 +211,11 @@ sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int 
         // The connection closed with the run neither detached nor ended: the run did not finish.
         case sim::emu::gdb::Server::End::disconnected:
             return {sim::emu::Outcome::Kind::fault, "the debugger's connection closed without a detach or a kill"};
+        case sim::emu::gdb::Server::End::limit: return {sim::emu::Outcome::Kind::limit, server->detail()};
+        case sim::emu::gdb::Server::End::dropped: return {sim::emu::Outcome::Kind::fault, server->detail()};
         case sim::emu::gdb::Server::End::no_client: break;
     }
-    return {sim::emu::Outcome::Kind::fault, "no debugger connected"};
+    return {sim::emu::Outcome::Kind::fault, server->detail().empty() ? "no debugger connected" : server->detail()};
 }
 
 int run_emu(const tft32::EmulatedDemo& o) {
@@ -307,7 +316,8 @@ int run_emu(const tft32::EmulatedDemo& o) {
         }
     });
 
-    sim::emu::Outcome outcome = o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port) : emulator->run_demo();
+    sim::emu::Outcome outcome =
+        o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
     const std::optional<sim::emu::StackOverflow> overflow = sim::emu::find_stack_overflow(
         outcome, emulator->stack_usage(), emulator->debug_register(13), image->describe(emulator->pc()));
     if (overflow) outcome.message = describe(*overflow);
