@@ -28,7 +28,7 @@ int tftlcd_read_pixel(int x, int y) {
     if (y > HEIGHT - 1) y = HEIGHT - 1;
     LCD_SetCursor(static_cast<u8>(239 - y), static_cast<u16>(x));
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    window::read_start();
     (void)rd_dat();  // the controller's first read after the index is a dummy
     const unsigned short color = rd_dat();
     LCD_CS(1);
@@ -43,7 +43,7 @@ void LCD_DrawPoint1(u16 x, u16 y, u16 color) {
     LCD_WindowMax();
     LCD_SetCursor(static_cast<u8>(x), y);
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
     wr_dat_only(color);
     wr_dat_stop();

@@ -24,6 +24,7 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 #ifdef __cplusplus
 }
 
+#include "driver/controller_table.h"
 #include "driver/registers.h"
 
 namespace pixels {
@@ -34,6 +35,8 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 // What tftlcd_write_pixel does, inline. `cursor` is window::cursor_registers().
 [[gnu::always_inline]] inline void write_pixel(window::CursorRegisters cursor, unsigned int x, unsigned int y,
                                                int color) {
+    if (cursor.x == controller::kNoCursorRegister) [[unlikely]]
+        return window::write_pixel_by_command(gram_x(y), x, static_cast<unsigned int>(color));
     bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x(y), x, static_cast<unsigned int>(color));
 }
 
@@ -42,6 +45,8 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 // in registers from pixel to pixel.
 [[gnu::always_inline]] inline void write_pixel_in_loop(window::CursorRegisters cursor, unsigned int x,
                                                        unsigned int gram_x_of_row, int color) {
+    if (cursor.x == controller::kNoCursorRegister) [[unlikely]]
+        return window::write_pixel_by_command(gram_x_of_row, x, static_cast<unsigned int>(color));
     bus::write_point_in_loop({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x_of_row, x,
                              static_cast<unsigned int>(color));
 }

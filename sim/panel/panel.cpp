@@ -284,10 +284,24 @@ std::uint16_t Panel::glass(int x, int y) const {
 
 std::uint16_t Panel::register_value(std::uint8_t reg) const { return state_->registers.read(reg); }
 
+void Panel::set_register(std::uint8_t reg, std::uint16_t value) {
+    State& s = *state_;
+    if (s.commands || !s.present) return;
+    switch (s.registers.write(reg, value)) {
+        case RegisterFile::Written::gram_x: s.counter.set_x(value); break;
+        case RegisterFile::Written::gram_y: s.counter.set_y(value); break;
+        case RegisterFile::Written::other: break;
+    }
+}
+
 bool Panel::display_on() const {
     const State& s = *state_;
     if (!s.present || s.decoder.reset_held()) return false;
     return s.commands ? s.commands->display_on() : s.registers.display_on();
+}
+
+std::uint8_t Panel::memory_access_control() const {
+    return state_->commands ? state_->commands->access_control() : std::uint8_t{0};
 }
 
 bool Panel::in_reset() const { return state_->present && state_->decoder.reset_held(); }

@@ -166,7 +166,12 @@ public:
     std::string blank_reason() const;
 
     std::uint16_t register_value(std::uint8_t reg) const;
+    // A register-indexed controller's register as a write would set it, for test set-up only
+    // (R07h 0x0133 switches the display on). Nothing on other controllers.
+    void set_register(std::uint8_t reg, std::uint16_t value);
     bool display_on() const;
+    // A command-set controller's memory access control (MADCTL); 0 on the others.
+    std::uint8_t memory_access_control() const;
     bool in_reset() const;
     const ControllerChoice& controller() const;
     // Address counter (x, y) of the controller.

@@ -239,6 +239,8 @@ TEST(RegisterIndexedGlass, AnUnprogrammedOrSwitchedOffPanelShowsWhite) {
     bus.write_reg(0x07, 0x0133);
     bus.panel.set_gram(239, 0, 0x1234);
     EXPECT_EQ(bus.panel.glass(0, 0), 0x1234);
+    bus.panel.set_register(0x07, 0x0000);  // and off again
+    EXPECT_EQ(bus.panel.glass(0, 0), 0xFFFF);
 }
 
 }  // namespace
