@@ -48,15 +48,6 @@ void send_command(u8 code, const u8* parameters, unsigned int count) {
     LCD_CS(1);
 }
 
-// An address command inside a transfer the caller framed: start and end, high byte first.
-void put_range(u8 code, unsigned int start, unsigned int end) {
-    bus::write_index(code);
-    bus::write_word(static_cast<u16>((start >> 8) & 0xFFu));
-    bus::write_word(static_cast<u16>(start & 0xFFu));
-    bus::write_word(static_cast<u16>((end >> 8) & 0xFFu));
-    bus::write_word(static_cast<u16>(end & 0xFFu));
-}
-
 // The range a cursor opens: to the window's end, as the register-indexed counters run; from
 // a cursor past it, to the edge of the GRAM (and a cursor beyond the GRAM stays a cell,
 // which the controller ignores).
@@ -66,19 +57,34 @@ constexpr unsigned int range_end(unsigned int start, unsigned int window_end, un
 static_assert(range_end(0, 239, kLastX) == 239 && range_end(200, 100, kLastX) == 239 && range_end(250, 239, kLastX) == 250,
               "a cursor opens its range to the window's end, else the GRAM's");
 
-// The window and cursor, as the address commands of the next memory access. With the
+// The window and cursor as the address commands of the next memory access, inside a
+// transfer the caller framed: CASET, then PASET, start and end high byte first. With the
 // address running along Y first, the exchanged memory access control makes the column
-// address the vertical one.
-void put_address() {
+// address the vertical one. The bytes are laid out in memory first and sent by one loop of
+// bus calls: these writes may come deep in a drawing's stack, and the loop keeps little in
+// registers.
+u8 address_bytes[8];
+
+[[gnu::always_inline]] inline void emit_address() {
     const window::detail::CommandFrame& f = window::detail::command_frame;
     const unsigned int x_end = range_end(f.x, f.x_end, kLastX), y_end = range_end(f.y, f.y_end, kLastY);
-    if (!f.vertical) {
-        put_range(reg::dcs::CASET, f.x, x_end);
-        put_range(reg::dcs::PASET, f.y, y_end);
-    } else {
-        put_range(reg::dcs::CASET, f.y, y_end);
-        put_range(reg::dcs::PASET, f.x, x_end);
+    const unsigned int values[4] = {f.vertical ? f.y : f.x, f.vertical ? y_end : x_end, f.vertical ? f.x : f.y,
+                                    f.vertical ? x_end : y_end};
+    for (unsigned int i = 0; i < 4; ++i) {
+        address_bytes[2 * i] = static_cast<u8>(values[i] >> 8);
+        address_bytes[2 * i + 1] = static_cast<u8>(values[i]);
     }
+    for (const u8* p = address_bytes; p != address_bytes + 8;) {
+        wr_cmd(p == address_bytes ? reg::dcs::CASET : reg::dcs::PASET);
+        for (const u8* end = p + 4; p != end; ++p) wr_dat(*p);
+    }
+}
+static_assert(reg::dcs::PASET == reg::dcs::CASET + 1, "the address commands follow each other");
+
+// The address commands and then `command` (Memory Write or Read), CS already low.
+[[gnu::noinline]] void open_memory_access(u8 command) {
+    emit_address();
+    wr_cmd(command);
 }
 
 void write_commands(const init::Command* commands, size_t count) {
@@ -155,12 +161,10 @@ void horizontal_first() {
     if (row.programmed()) wr_reg(row.entry_mode_register, row.entry_mode);
 }
 
+// Both ends are tail calls: the bursts that open here may sit deep in a drawing's stack.
 void read_start() {
-    if (fitted().command_set()) [[unlikely]] {
-        put_address();
-        wr_cmd(reg::dcs::RAMRD);
-        return;
-    }
+    if (fitted().command_set()) [[unlikely]]
+        return open_memory_access(reg::dcs::RAMRD);
     wr_cmd(reg::GRAM_DATA);
 }
 
@@ -168,10 +172,25 @@ void write_pixel_by_command(unsigned int x, unsigned int y, unsigned int color) 
     detail::command_frame.x = static_cast<u16>(x);
     detail::command_frame.y = static_cast<u16>(y);
     LCD_CS(0);
-    put_address();
-    bus::write_index(reg::dcs::RAMWR);
-    bus::write_word(static_cast<u16>(color));
+    emit_address();  // inline: one frame under the drawing that called
+    wr_cmd(reg::dcs::RAMWR);
+    wr_dat(static_cast<u16>(color));
     LCD_CS(1);
+}
+
+bool read_pixel_by_command(unsigned int x, unsigned int y, unsigned short& color) {
+    if (!fitted().command_set()) return false;
+    detail::command_frame.x = static_cast<u16>(x);
+    detail::command_frame.y = static_cast<u16>(y);
+    LCD_CS(0);
+    open_memory_access(reg::dcs::RAMRD);
+    (void)rd_dat();  // dummy
+    const unsigned short red_green = rd_dat();
+    const unsigned short blue = rd_dat();
+    LCD_CS(1);
+    // Red in bits 15-11 and green in 7-2 of the first word, blue in 15-11 of the second.
+    color = static_cast<unsigned short>((red_green & 0xF800u) | ((red_green << 3) & 0x07E0u) | (blue >> 11));
+    return true;
 }
 
 namespace detail {
@@ -182,10 +201,20 @@ constinit CommandFrame command_frame = kFullFrame;
 constinit unsigned long cursor_cache = cursor_cache_word(
     0, {controller::describe(0).address_x_register, controller::describe(0).address_y_register});
 
+// A command-set controller has no pair: the cache is left holding a word that never matches
+// its code (the complement's, with the pair that code really has), so a pixel write finds no
+// pair in the cache and takes the look-up, which dispatches; the register-indexed pixel path
+// keeps its one test.
 CursorRegisters look_up_cursor_registers() {
     const controller::Descriptor& row = fitted();
     const CursorRegisters pair{row.address_x_register, row.address_y_register};
-    cursor_cache = cursor_cache_word(DeviceCode, pair);
+    if (row.command_set()) {
+        const unsigned short other = static_cast<unsigned short>(DeviceCode ^ 0xFFFFu);
+        const controller::Descriptor& other_row = controller::describe(other);
+        cursor_cache = cursor_cache_word(other, {other_row.address_x_register, other_row.address_y_register});
+    } else {
+        cursor_cache = cursor_cache_word(DeviceCode, pair);
+    }
     return pair;
 }
 
@@ -252,11 +281,8 @@ void LCD_SetCursor(u8 Xpos, u16 Ypos) {
 }
 
 void LCD_WriteRAM_Prepare(void) {
-    if (fitted().command_set()) [[unlikely]] {
-        put_address();
-        wr_cmd(reg::dcs::RAMWR);
-        return;
-    }
+    if (fitted().command_set()) [[unlikely]]
+        return open_memory_access(reg::dcs::RAMWR);  // a tail call, as in window::read_start
     wr_cmd(reg::GRAM_DATA);
 }
 

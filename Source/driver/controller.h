@@ -46,6 +46,11 @@ void read_start();
 // colour's low 16 bits, CS high. What tftlcd_write_pixel does there.
 void write_pixel_by_command(unsigned int x, unsigned int y, unsigned int color);
 
+// On a command-set controller: reads the GRAM cell (x, y) into `color` and returns true
+// (Memory Read, the dummy, then the pixel's three bytes of the 18-bit read format taken back
+// to RGB565). Returns false at once on the other controllers.
+bool read_pixel_by_command(unsigned int x, unsigned int y, unsigned short& color);
+
 namespace detail {
 // A command-set controller's window and cursor as the firmware last set them, and whether
 // the address runs along Y first (vertical_first). In GRAM addresses, 16 bits each.

@@ -9,8 +9,12 @@ u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
 
 // The first pixel write after DeviceCode changed: the look-up, then the write.
+// A command-set controller always comes here (its pair is never cached).
 [[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
-    pixels::write_pixel(window::detail::look_up_cursor_registers(), x, y, color);
+    const window::CursorRegisters cursor = window::detail::look_up_cursor_registers();
+    if (cursor.x == controller::kNoCursorRegister)
+        return window::write_pixel_by_command(pixels::gram_x(y), x, static_cast<unsigned int>(color));
+    pixels::write_pixel(cursor, x, y, color);
 }
 
 TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
@@ -26,6 +30,9 @@ int tftlcd_read_pixel(int x, int y) {
     if (y < 0) y = 0;
     if (x >= WIDTH) x = WIDTH - 1;
     if (y > HEIGHT - 1) y = HEIGHT - 1;
+    unsigned short by_command = 0;
+    if (window::read_pixel_by_command(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x), by_command))
+        return by_command;
     LCD_SetCursor(static_cast<u8>(239 - y), static_cast<u16>(x));
     LCD_CS(0);
     window::read_start();

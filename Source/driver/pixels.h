@@ -32,11 +32,10 @@ namespace pixels {
 // Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
 constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 
-// What tftlcd_write_pixel does, inline. `cursor` is window::cursor_registers().
+// What tftlcd_write_pixel does on a register-indexed controller, inline. `cursor` is a pair
+// window::cached_cursor_registers() found (never the command-set controllers' none).
 [[gnu::always_inline]] inline void write_pixel(window::CursorRegisters cursor, unsigned int x, unsigned int y,
                                                int color) {
-    if (cursor.x == controller::kNoCursorRegister) [[unlikely]]
-        return window::write_pixel_by_command(gram_x(y), x, static_cast<unsigned int>(color));
     bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x(y), x, static_cast<unsigned int>(color));
 }
 

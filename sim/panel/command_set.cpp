@@ -149,7 +149,10 @@ void CommandSetController::begin_command(std::uint8_t command) {
         case DISPOFF: display_on_ = false; break;
         case DISPON: display_on_ = true; break;
         case RAMWR: column_ = columns_.start, page_ = pages_.start; break;
-        case RAMRD: column_ = columns_.start, page_ = pages_.start; break;
+        case RAMRD:
+            column_ = columns_.start, page_ = pages_.start;
+            read_component_ = 0;
+            break;
         default: break;
     }
 }
@@ -276,17 +279,32 @@ std::uint16_t CommandSetController::read_begins() {
             return reads_ == 1 ? static_cast<std::uint16_t>((sleeping_ ? 0 : 0x10) | (display_on_ ? 0x04 : 0) | 0x08)
                                : 0;
         case RAMRD: {
-            const long cell = cell_of(column_, page_);
-            return cell >= 0 ? memory_[static_cast<std::size_t>(cell)] : 0;
+            const std::uint8_t high = next_memory_byte();
+            return static_cast<std::uint16_t>(high << 8 | next_memory_byte());
         }
         default: return 0;
+    }
+}
+
+// One component of the pixel at the read position; after its blue, the position advances.
+std::uint8_t CommandSetController::next_memory_byte() {
+    const long cell = cell_of(column_, page_);
+    const std::uint16_t pixel = cell >= 0 ? memory_[static_cast<std::size_t>(cell)] : 0;
+    const int component = read_component_;
+    if (++read_component_ == 3) {
+        read_component_ = 0;
+        advance();
+    }
+    switch (component) {
+        case 0: return static_cast<std::uint8_t>((pixel >> 11) << 3);
+        case 1: return static_cast<std::uint8_t>(((pixel >> 5) & 0x3F) << 2);
+        default: return static_cast<std::uint8_t>((pixel & 0x1F) << 3);
     }
 }
 
 void CommandSetController::read_ends(std::uint16_t value) {
     ++log_.counters().reads;
     log_.add(LogEntry::Kind::register_read, command_, value, frame_x(), frame_y());
-    if (command_ == RAMRD && reads_ > 0 && !command_lost_) advance();
     ++reads_;
 }
 

@@ -11,7 +11,9 @@
 // - A command within 5 ms of a reset (hardware, software or power-on) or of Sleep Out is
 //   lost and reported as command_too_soon; so is Sleep Out within 120 ms of a reset.
 //   NOP and reads are not reported: they change nothing.
-// - Frame memory reads return one RGB565 word a pixel after the dummy read.
+// - Frame memory reads (after the dummy read) come in the 18-bit format whatever the pixel
+//   format: each pixel as three bytes, red, green and blue, their bits at the top of the
+//   byte (the low ones 0), two bytes a read, high byte first: R1 G1, B1 R2, G2 B2, ...
 // - Memory access control: MV exchanges the host's column and page first, then MX and MY
 //   mirror the frame memory's column (0-239) and row (0-319). Addresses beyond the frame
 //   memory are ignored and reported as window_outside_gram.
@@ -109,6 +111,8 @@ private:
     int parameters_ = 0;              // parameters received for command_
     std::array<std::uint8_t, 4> params_{};
     int reads_ = 0;                   // reads since the command (the first is the dummy)
+    int read_component_ = 0;          // of the pixel a memory read is at: 0 red, 1 green, 2 blue
+    std::uint8_t next_memory_byte();
 
     Range columns_{0, 239}, pages_{0, 319};
     int column_ = 0, page_ = 0;       // the write position

@@ -133,13 +133,16 @@ TEST(CommandSetWindow, MemoryAccessControlMapsTheHostsAddressesOntoTheFrame) {
     }
 }
 
-TEST(CommandSetWindow, MemoryReadReturnsThePixelsAfterItsDummyRead) {
-    Host host("9341");
-    host.bring_up(0x48);
-    host.window(100, 101, 200, 200);
-    host.burst(0x2C, {0x1234, 0x5678});
-    host.window(100, 101, 200, 200);
-    EXPECT_EQ(host.read(0x2E, 3), (std::vector<std::uint16_t>{0x0000, 0x1234, 0x5678}));
+TEST(CommandSetWindow, MemoryReadReturnsThePixelsInThreeBytesEachAfterItsDummyRead) {
+    for (const char* name : {"9341", "7789"}) {
+        Host host(name);
+        host.bring_up(0x48);
+        host.window(100, 101, 200, 200);
+        // Red 10101, green 010111, blue 11111 (A8h, 5Ch, F8h); then pure green (00h, FCh, 00h).
+        host.burst(0x2C, {0xAAFF, 0x07E0});
+        host.window(100, 101, 200, 200);
+        EXPECT_EQ(host.read(0x2E, 4), (std::vector<std::uint16_t>{0x0000, 0xA85C, 0xF800, 0xFC00})) << name;
+    }
 }
 
 TEST(CommandSetWindow, RangesBeyondTheFrameMemoryAreReportedAndWriteNothingThere) {
