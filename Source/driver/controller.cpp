@@ -168,6 +168,8 @@ void read_start() {
     wr_cmd(reg::GRAM_DATA);
 }
 
+bool addressed_by_commands() { return fitted().command_set(); }
+
 void write_pixel_by_command(unsigned int x, unsigned int y, unsigned int color) {
     detail::command_frame.x = static_cast<u16>(x);
     detail::command_frame.y = static_cast<u16>(y);
@@ -202,16 +204,16 @@ constinit unsigned long cursor_cache = cursor_cache_word(
     0, {controller::describe(0).address_x_register, controller::describe(0).address_y_register});
 
 // A command-set controller has no pair: the cache is left holding a word that never matches
-// its code (the complement's, with the pair that code really has), so a pixel write finds no
+// its code (its complement's, with the pair that code really has), so a pixel write finds no
 // pair in the cache and takes the look-up, which dispatches; the register-indexed pixel path
 // keeps its one test.
 CursorRegisters look_up_cursor_registers() {
     const controller::Descriptor& row = fitted();
     const CursorRegisters pair{row.address_x_register, row.address_y_register};
     if (row.command_set()) {
-        const unsigned short other = static_cast<unsigned short>(DeviceCode ^ 0xFFFFu);
-        const controller::Descriptor& other_row = controller::describe(other);
-        cursor_cache = cursor_cache_word(other, {other_row.address_x_register, other_row.address_y_register});
+        // The complement is no listed code (controller_table.h): its pair is the unknown one.
+        cursor_cache = cursor_cache_word(static_cast<unsigned short>(DeviceCode ^ 0xFFFFu),
+                                         {controller::kUnknown.address_x_register, controller::kUnknown.address_y_register});
     } else {
         cursor_cache = cursor_cache_word(DeviceCode, pair);
     }

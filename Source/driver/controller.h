@@ -42,6 +42,10 @@ void set(u16 x_start, u16 x_end, u16 y_start, u16 y_end);
 // controller the address commands and Memory Read. The first read that follows is a dummy.
 void read_start();
 
+// Whether the fitted controller is a command-set one: its pixels have no address registers
+// to keep in a loop (CursorRegisters), and go through tftlcd_write_pixel.
+bool addressed_by_commands();
+
 // A whole single-pixel write on a command-set controller: cursor (x, y), Memory Write, the
 // colour's low 16 bits, CS high. What tftlcd_write_pixel does there.
 void write_pixel_by_command(unsigned int x, unsigned int y, unsigned int color);

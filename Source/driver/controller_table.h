@@ -120,9 +120,9 @@ constexpr bool rows_are_consistent() {
             if (!init::sets_parameter(row.commands, row.command_count, dcs::COLMOD, dcs::COLMOD_16BIT)) return false;
             if (!init::waits_after_reset_and_sleep_out(row.commands, row.command_count)) return false;
             if ((row.access_control & dcs::MADCTL_MV) != 0) return false;  // X first, as the others
-            // The driver's cursor cache stands for this code with its complement's row.
+            // The driver's cursor cache stands for this code with its complement, an unlisted code.
             for (size_t j = 0; j < kKnownCount; ++j)
-                if (kKnown[j].code == static_cast<uint16_t>(row.code ^ 0xFFFFu) && kKnown[j].command_set()) return false;
+                if (kKnown[j].code == static_cast<uint16_t>(row.code ^ 0xFFFFu)) return false;
             continue;
         }
         if (row.command_count != 0 || row.address_x_register == kNoCursorRegister) return false;

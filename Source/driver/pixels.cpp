@@ -9,12 +9,16 @@ u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
 
 // The first pixel write after DeviceCode changed: the look-up, then the write.
-// A command-set controller always comes here (its pair is never cached).
-[[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
-    const window::CursorRegisters cursor = window::detail::look_up_cursor_registers();
-    if (cursor.x == controller::kNoCursorRegister)
-        return window::write_pixel_by_command(pixels::gram_x(y), x, static_cast<unsigned int>(color));
+[[gnu::noinline]] static void write_pixel_at(window::CursorRegisters cursor, unsigned int x, unsigned int y, int color) {
     pixels::write_pixel(cursor, x, y, color);
+}
+
+// A command-set controller always comes here (its pair is never cached). Both ends are tail
+// calls, so that this adds no frame under the glyph loops that call tftlcd_write_pixel.
+[[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
+    if (window::addressed_by_commands())
+        return window::write_pixel_by_command(pixels::gram_x(y), x, static_cast<unsigned int>(color));
+    return write_pixel_at(window::detail::look_up_cursor_registers(), x, y, color);
 }
 
 TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {

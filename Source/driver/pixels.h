@@ -39,13 +39,12 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
     bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x(y), x, static_cast<unsigned int>(color));
 }
 
-// The same write for the loops that write many single pixels (glyph stamps), given the GRAM
+// The same write for the loops that write many single pixels (glyph stamps), on a
+// register-indexed controller (window::addressed_by_commands() false), given the GRAM
 // X (gram_x(y)) a row of them shares: `cursor` looked up once, the constants of the bus kept
 // in registers from pixel to pixel.
 [[gnu::always_inline]] inline void write_pixel_in_loop(window::CursorRegisters cursor, unsigned int x,
                                                        unsigned int gram_x_of_row, int color) {
-    if (cursor.x == controller::kNoCursorRegister) [[unlikely]]
-        return window::write_pixel_by_command(gram_x_of_row, x, static_cast<unsigned int>(color));
     bus::write_point_in_loop({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x_of_row, x,
                              static_cast<unsigned int>(color));
 }
