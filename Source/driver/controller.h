@@ -21,6 +21,12 @@ void LCD_Clear(unsigned short color);
 #ifdef __cplusplus
 }
 
+// The driver's operations go through the fitted controller's protocol (controller_table.h):
+// on the register-indexed controllers each is the register writes below; on the command-set
+// controllers (ILI9341, ST7789V) the window and the cursor are kept here and sent as the
+// column and page address commands with the memory write (LCD_WriteRAM_Prepare) or read
+// (window::read_start) that uses them, and the address order is the memory access control.
+
 // Window blocks. The firmware's window bursts (grid text, bar graph, bitmaps) send each line
 // along the vertical GRAM address, while the controllers are programmed to advance along X
 // first. These helpers are the one mechanism that makes such bursts land as placed.
@@ -28,8 +34,36 @@ namespace window {
 
 // Sets the GRAM window with register writes 0x50-0x53 (xs, xe, ys, ye, in this order). On
 // the SSD128x controllers, which bound the address counter with R44h-R46h instead, the same
-// window is written there too.
+// window is written there too. On a command-set controller it is kept (with the cursor at
+// its first pixel) for the next memory access, and CS is raised as a register write would.
 void set(u16 x_start, u16 x_end, u16 y_start, u16 y_end);
+
+// Opens a GRAM read at the cursor, CS already low: index 0x22, or on a command-set
+// controller the address commands and Memory Read. The first read that follows is a dummy.
+void read_start();
+
+// Whether the fitted controller is a command-set one: its pixels have no address registers
+// to keep in a loop (CursorRegisters), and go through tftlcd_write_pixel.
+bool addressed_by_commands();
+
+// A whole single-pixel write on a command-set controller: cursor (x, y), Memory Write, the
+// colour's low 16 bits, CS high. What tftlcd_write_pixel does there.
+void write_pixel_by_command(unsigned int x, unsigned int y, unsigned int color);
+
+// On a command-set controller: reads the GRAM cell (x, y) into `color` and returns true
+// (Memory Read, the dummy, then the pixel's three bytes of the 18-bit read format taken back
+// to RGB565). Returns false at once on the other controllers.
+bool read_pixel_by_command(unsigned int x, unsigned int y, unsigned short& color);
+
+namespace detail {
+// A command-set controller's window and cursor as the firmware last set them, and whether
+// the address runs along Y first (vertical_first). In GRAM addresses, 16 bits each.
+struct CommandFrame {
+    u16 x_start, x_end, y_start, y_end, x, y;
+    bool vertical;
+};
+extern CommandFrame command_frame;
+}  // namespace detail
 
 // Switches the entry mode to advance along Y first (AM = 1) for the burst that follows.
 void vertical_first();
@@ -37,7 +71,9 @@ void vertical_first();
 // Both write nothing on a controller the driver did not program.
 void horizontal_first();
 
-// The registers LCD_SetCursor writes (the fitted controller's GRAM address counter).
+// The registers LCD_SetCursor writes (the fitted controller's GRAM address counter); on a
+// command-set controller both are controller::kNoCursorRegister (0), and pixel writes go
+// through write_pixel_by_command instead.
 struct CursorRegisters {
     unsigned char x, y;
 };

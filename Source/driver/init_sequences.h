@@ -143,4 +143,50 @@ constexpr bool sets_entry_mode(const Step* steps, size_t n, uint8_t r, uint16_t 
 }
 // (controller_table.h checks each row's entry mode against its sequence.)
 
+// One step of a command-set controller's sequence: a command with its parameters (one byte
+// each), then a pause of `delay(pause)` if pause is not 0.
+struct Command {
+    uint8_t code;
+    uint8_t count;
+    uint8_t parameters[2];
+    uint16_t pause;
+};
+
+constexpr Command c(uint8_t code, uint16_t pause_after = 0) { return Command{code, 0, {0, 0}, pause_after}; }
+constexpr Command c(uint8_t code, uint8_t parameter, uint16_t pause_after) {
+    return Command{code, 1, {parameter, 0}, pause_after};
+}
+
+// The datasheets' power-on flow: software reset (the SAM7X board has no reset line), sleep
+// out no sooner than 120 ms after it, then 5 ms before the next command; RGB565 on the
+// 16-bit bus, the memory access control of the module, display on. A pause of 1 is at
+// least 10 ms on either board and 20 at least 150 ms (delay() passes: 4 cycles at 100 MHz
+// on the LPC17xx, about 20 at 48 MHz on the SAM7X). The vendors' panel-specific power and
+// gamma settings are left at their reset values.
+namespace d = reg::dcs;
+inline constexpr Command kIli9341[] = {
+    c(d::SWRESET, 20), c(d::SLPOUT, 1), c(d::COLMOD, d::COLMOD_16BIT, 0),
+    c(d::MADCTL, d::MADCTL_MX | d::MADCTL_BGR, 0), c(d::DISPON),
+};
+inline constexpr Command kSt7789v[] = {
+    c(d::SWRESET, 20), c(d::SLPOUT, 1), c(d::COLMOD, d::COLMOD_16BIT, 0), c(d::MADCTL, 0x00, 0), c(d::DISPON),
+};
+
+// Whether the commands set parameter `value` with `code` (its first occurrence).
+constexpr bool sets_parameter(const Command* commands, size_t n, uint8_t code, uint8_t value) {
+    for (size_t i = 0; i < n; ++i)
+        if (commands[i].code == code) return commands[i].count == 1 && commands[i].parameters[0] == value;
+    return false;
+}
+// Whether sleep out waits the 120 ms after the reset and 5 ms before the next command, at
+// 10 ms a pause at the least.
+constexpr bool waits_after_reset_and_sleep_out(const Command* commands, size_t n) {
+    bool reset_waited = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (commands[i].code == reg::dcs::SWRESET) reset_waited = commands[i].pause * 10 >= 120;
+        if (commands[i].code == reg::dcs::SLPOUT) return reset_waited && commands[i].pause >= 1;
+    }
+    return false;
+}
+
 }  // namespace init

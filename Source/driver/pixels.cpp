@@ -9,8 +9,16 @@ u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
 
 // The first pixel write after DeviceCode changed: the look-up, then the write.
+[[gnu::noinline]] static void write_pixel_at(window::CursorRegisters cursor, unsigned int x, unsigned int y, int color) {
+    pixels::write_pixel(cursor, x, y, color);
+}
+
+// A command-set controller always comes here (its pair is never cached). Both ends are tail
+// calls, so that this adds no frame under the glyph loops that call tftlcd_write_pixel.
 [[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
-    pixels::write_pixel(window::detail::look_up_cursor_registers(), x, y, color);
+    if (window::addressed_by_commands())
+        return window::write_pixel_by_command(pixels::gram_x(y), x, static_cast<unsigned int>(color));
+    return write_pixel_at(window::detail::look_up_cursor_registers(), x, y, color);
 }
 
 TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
@@ -26,9 +34,12 @@ int tftlcd_read_pixel(int x, int y) {
     if (y < 0) y = 0;
     if (x >= WIDTH) x = WIDTH - 1;
     if (y > HEIGHT - 1) y = HEIGHT - 1;
+    unsigned short by_command = 0;
+    if (window::read_pixel_by_command(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x), by_command))
+        return by_command;
     LCD_SetCursor(static_cast<u8>(239 - y), static_cast<u16>(x));
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    window::read_start();
     (void)rd_dat();  // the controller's first read after the index is a dummy
     const unsigned short color = rd_dat();
     LCD_CS(1);
@@ -43,7 +54,7 @@ void LCD_DrawPoint1(u16 x, u16 y, u16 color) {
     LCD_WindowMax();
     LCD_SetCursor(static_cast<u8>(x), y);
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
     wr_dat_only(color);
     wr_dat_stop();

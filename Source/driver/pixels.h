@@ -24,6 +24,7 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 #ifdef __cplusplus
 }
 
+#include "driver/controller_table.h"
 #include "driver/registers.h"
 
 namespace pixels {
@@ -31,13 +32,15 @@ namespace pixels {
 // Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
 constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 
-// What tftlcd_write_pixel does, inline. `cursor` is window::cursor_registers().
+// What tftlcd_write_pixel does on a register-indexed controller, inline. `cursor` is a pair
+// window::cached_cursor_registers() found (never the command-set controllers' none).
 [[gnu::always_inline]] inline void write_pixel(window::CursorRegisters cursor, unsigned int x, unsigned int y,
                                                int color) {
     bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, gram_x(y), x, static_cast<unsigned int>(color));
 }
 
-// The same write for the loops that write many single pixels (glyph stamps), given the GRAM
+// The same write for the loops that write many single pixels (glyph stamps), on a
+// register-indexed controller (window::addressed_by_commands() false), given the GRAM
 // X (gram_x(y)) a row of them shares: `cursor` looked up once, the constants of the bus kept
 // in registers from pixel to pixel.
 [[gnu::always_inline]] inline void write_pixel_in_loop(window::CursorRegisters cursor, unsigned int x,

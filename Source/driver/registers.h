@@ -110,4 +110,29 @@ constexpr uint8_t GDDRAM_X = 0x4E;
 constexpr uint8_t GDDRAM_Y = 0x4F;
 }  // namespace ssd
 
+// Command-set controllers of the MIPI DCS kind (ILI9341, ST7789V): 8-bit commands, their
+// parameters one byte a data write on D7-D0 (docs/controllers.md).
+namespace dcs {
+constexpr uint8_t NOP = 0x00;
+constexpr uint8_t SWRESET = 0x01;        // software reset: 5 ms before the next command
+constexpr uint8_t RDDID = 0x04;          // read display ID: dummy, ID1, ID2, ID3
+constexpr uint8_t SLPOUT = 0x11;         // sleep out: 120 ms after a reset, 5 ms before the next
+constexpr uint8_t DISPON = 0x29;
+constexpr uint8_t CASET = 0x2A;          // column address set: start, end (two bytes each)
+constexpr uint8_t PASET = 0x2B;          // page address set: start, end
+constexpr uint8_t RAMWR = 0x2C;          // memory write from (column start, page start)
+constexpr uint8_t RAMRD = 0x2E;          // memory read: dummy first
+constexpr uint8_t MADCTL = 0x36;         // memory access control
+constexpr uint8_t COLMOD = 0x3A;         // interface pixel format
+constexpr uint8_t RDID4 = 0xD3;          // ILI9341: dummy, 00h, 93h, 41h
+
+// MADCTL bits.
+constexpr uint8_t MADCTL_MY = 0x80;   // row address order
+constexpr uint8_t MADCTL_MX = 0x40;   // column address order
+constexpr uint8_t MADCTL_MV = 0x20;   // row/column exchange
+constexpr uint8_t MADCTL_BGR = 0x08;  // colour order of the panel's filters
+// COLMOD: 16 bits a pixel on the MCU interface (RGB565).
+constexpr uint8_t COLMOD_16BIT = 0x55;
+}  // namespace dcs
+
 }  // namespace reg

@@ -20,7 +20,7 @@ constexpr unsigned int kPictureHeader = 2;
 void open_block() {
     window::vertical_first();
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
 }
 
@@ -116,7 +116,7 @@ void LCD_write_pic_fast(int x0, int y0, const unsigned short* image) {
     LCD_WindowMax();
     LCD_SetCursor(0, 0);
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
     bus::write_ascending(image + kPictureHeader, kFramePixels);
     wr_dat_stop();

@@ -48,7 +48,7 @@ void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
     // must advance along Y first for the length of the burst.
     window::vertical_first();
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
     for (unsigned row = 0; row < CHAR_H; ++row) {
         // Bit 15 first: each pass takes the top bit and shifts the next one up.

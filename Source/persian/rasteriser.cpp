@@ -269,6 +269,12 @@ void paint_with<int32_t, BlockStamp<int32_t>>(const Paint& p) {
 
 void paint_rows(const Paint& p) {
     const bool block = p.brush_effect == 0;
+    // A command-set controller has no address registers for the inline writes to keep: its
+    // glyphs take the variants that call tftlcd_write_pixel.
+    if (window::addressed_by_commands()) [[unlikely]] {
+        if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);
+        return paint_with<int64_t, BrushStamp<int64_t>>(p);
+    }
     if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
         if (block && p.size == 1) return paint_with<int32_t, UnitStamp>(p);
         if (block) return paint_with<int32_t, BlockStamp<int32_t>>(p);

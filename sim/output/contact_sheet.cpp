@@ -70,7 +70,9 @@ std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
              << "</small>";
         if (!b.time.empty()) html << "<small>run " << escape(b.time) << "</small>";
         if (!b.programmed)
-            html << "<small class=\"warn\">controller not programmed: no initialisation sequence for this code</small>";
+            html << "<small class=\"warn\">controller not programmed: no initialisation sequence for this code, so "
+                    "the panel stays in its reset state with the display off and the pictures show its blank glass, "
+                    "as a real one would</small>";
         for (const std::string& note : b.notes) html << "<small>" << escape(note) << "</small>";
         html << "</th>";
     }

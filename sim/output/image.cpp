@@ -33,7 +33,7 @@ std::uint32_t Image::get(int x, int y) const {
 Image screen_image(const panel::Panel& panel) {
     Image image(320, 240);
     for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) image.set(x, y, rgb565_to_rgb888(panel.screen(x, y)));
+        for (int x = 0; x < 320; ++x) image.set(x, y, rgb565_to_rgb888(panel.glass(x, y)));
     return image;
 }
 

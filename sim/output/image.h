@@ -29,7 +29,7 @@ constexpr std::uint32_t rgb565_to_rgb888(std::uint16_t c) {
     return r << 16 | g << 8 | b;
 }
 
-// The 320 x 240 landscape screen a user sees.
+// The 320 x 240 landscape screen a user sees: the glass, blank while the display is off.
 Image screen_image(const panel::Panel& panel);
 // The same, each pixel enlarged to scale x scale.
 Image scaled(const Image& image, int scale);

@@ -48,6 +48,9 @@ bool ControllerChoice::parse(const std::string& text, ControllerChoice& out) {
         case 0x8989: case 0x8999:
             out = {ControllerKind::ssd128x, code};
             break;
+        case 0x9341: case 0x7789:
+            out = {ControllerKind::command_set, code};
+            break;
         default:
             out = {ControllerKind::answer_only, code};
             break;
@@ -62,6 +65,7 @@ std::string ControllerChoice::name() const {
             if (code == 0x8989) return "SSD1289 (0x8989)";
             if (code == 0x8999) return "SSD2119 (0x8999)";
             return "SSD128x (0x" + hex4(code) + ")";
+        case ControllerKind::command_set: return code == 0x7789 ? "ST7789V" : "ILI" + hex4(code);
         case ControllerKind::answer_only: return "answers 0x" + hex4(code);
         case ControllerKind::none: return "no panel";
     }

@@ -14,13 +14,20 @@
 //   window_outside_gram at each pixel written through it. The counter always keeps moving.
 // - A controller that only answers a code keeps the SSD128x address map when the code is
 //   0x9919 and the ILI932x map for any other code; it is never programmed by the firmware.
+// - The register-indexed modules are normally-white TN glass: while the display is off
+//   (R07h, the reset state) the glass shows white. The command-set modules say their own
+//   (command_set.cpp). No panel fitted: the backlight through an undriven glass, white.
+// - A command-set controller (command_set.h) keeps its frame memory in its own order; the
+//   panel's GRAM view (gram(), screen()) shows it in the frame the ILI932x models use.
 #include "sim/panel/panel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "sim/panel/address_counter.h"
 #include "sim/panel/bus_decoder.h"
+#include "sim/panel/command_set.h"
 #include "sim/panel/register_file.h"
 #include "sim/panel/transaction_log.h"
 
@@ -52,7 +59,17 @@ struct Panel::State final : BusTarget {
           registers(address_map(c), c.code, present),
           gram(std::move(cells)),
           log(clock_),
-          decoder(present, *this, log) {}
+          decoder(present, *this, log) {
+        make_commands();
+    }
+
+    // The command-set controller of the choice, if it is one.
+    void make_commands() {
+        commands.reset();
+        if (choice.kind != ControllerKind::command_set) return;
+        if (const CommandSetChip* chip = command_set_chip(choice.code))
+            commands = std::make_unique<CommandSetController>(*chip, gram, log, clock);
+    }
 
     const Clock& clock;
     ControllerChoice choice;
@@ -77,6 +94,7 @@ struct Panel::State final : BusTarget {
         dummy_read_owed = true;
         log.reset();
         decoder.reset(present);
+        make_commands();
     }
 
     void mark_written(int y) {
@@ -85,6 +103,7 @@ struct Panel::State final : BusTarget {
     }
     TransactionLog log;
     BusDecoder decoder;
+    std::unique_ptr<CommandSetController> commands;
 
     void add_log(LogEntry::Kind kind, std::uint16_t reg, std::uint16_t value) {
         log.add(kind, reg, value, counter.x(), counter.y());
@@ -123,6 +142,11 @@ struct Panel::State final : BusTarget {
     // ---- BusTarget ----
 
     void bus_reset() override {
+        if (commands) {
+            commands->hardware_reset();
+            add_log(LogEntry::Kind::reset, 0, 0);
+            return;
+        }
         registers.reset();
         counter.reset();
         dummy_read_owed = true;
@@ -130,6 +154,7 @@ struct Panel::State final : BusTarget {
     }
 
     void bus_write(bool rs, std::uint16_t value) override {
+        if (commands) return commands->write(rs, value);
         if (!rs) {
             registers.set_index(static_cast<std::uint8_t>(value & 0xFF));
             dummy_read_owed = true;
@@ -149,11 +174,13 @@ struct Panel::State final : BusTarget {
     }
 
     std::uint16_t bus_read_begins() override {
+        if (commands) return commands->read_begins();
         if (registers.index() != RegisterFile::kGramData) return registers.read(registers.index());
         return !dummy_read_owed && in_gram(counter.x(), counter.y()) ? gram[cell(counter.x(), counter.y())] : 0;
     }
 
     void bus_read_ends(std::uint16_t value) override {
+        if (commands) return commands->read_ends(value);
         ++log.counters().reads;
         add_log(LogEntry::Kind::register_read, registers.index(), value);
         if (registers.index() != RegisterFile::kGramData) return;
@@ -165,7 +192,7 @@ struct Panel::State final : BusTarget {
         }
     }
 
-    std::uint8_t bus_index() const override { return registers.index(); }
+    std::uint8_t bus_index() const override { return commands ? commands->command() : registers.index(); }
 };
 
 Panel::Panel(ControllerChoice controller, const Clock& clock)
@@ -180,7 +207,9 @@ void Panel::reset_to_power_on(ControllerChoice controller) {
     // instrumentation every loop iteration is traced, which would cost a fuzz run more than
     // the rest of a reset.
     const int first = state_->first_written_row, last = state_->last_written_row;
-    if (first <= last) {
+    if (state_->commands) {
+        std::fill(cells.begin(), cells.end(), std::uint16_t{0});  // it keeps no rows written
+    } else if (first <= last) {
         std::memset(cells.data() + cell(0, first), 0, cell(0, last - first + 1) * sizeof(cells[0]));
     }
     state_->reset(controller);
@@ -210,26 +239,79 @@ std::uint16_t Panel::drive_value() const { return state_->decoder.drive_value();
 
 std::uint16_t Panel::gram(int x, int y) const {
     if (!in_gram(x, y)) return 0;
+    if (state_->commands) return state_->gram[state_->commands->memory_cell(x, y)];
     return state_->gram[cell(x, y)];
 }
 
 void Panel::set_gram(int x, int y, std::uint16_t value) {
     if (!in_gram(x, y)) return;
+    if (state_->commands) {
+        state_->gram[state_->commands->memory_cell(x, y)] = value;
+        return;
+    }
     state_->gram[cell(x, y)] = value;
     state_->mark_written(y);
 }
 
+std::uint16_t Panel::blank_color() const {
+    return state_->commands ? state_->commands->chip().blank : std::uint16_t{0xFFFF};
+}
+
+std::string Panel::blank_reason() const {
+    const State& s = *state_;
+    if (!s.present) return "no panel: the backlight through undriven glass";
+    if (s.decoder.reset_held()) return "held in reset";
+    if (s.commands) {
+        const CommandSetController& c = *s.commands;
+        if (c.display_on()) return {};
+        return std::string(c.chip().name) + (c.sleeping() ? " asleep with its display off" : " with its display off") +
+               " (its state from reset until programmed): the glass shows " +
+               (c.chip().blank == 0xFFFF ? "white" : "black");
+    }
+    if (s.registers.display_on()) return {};
+    return "display off (R07h, its reset state): the normally-white glass shows white";
+}
+
+std::uint16_t Panel::glass(int x, int y) const {
+    if (!display_on()) return blank_color();
+    const std::uint16_t c = screen(x, y);
+    const State& s = *state_;
+    if (!s.commands) return c;
+    const bool bgr = (s.commands->access_control() & CommandSetController::MADCTL_BGR) != 0;
+    if (bgr == s.commands->chip().glass_bgr) return c;
+    return static_cast<std::uint16_t>((c & 0x07E0) | (c >> 11) | (c & 0x1F) << 11);  // red and blue exchanged
+}
+
 std::uint16_t Panel::register_value(std::uint8_t reg) const { return state_->registers.read(reg); }
+
+void Panel::set_register(std::uint8_t reg, std::uint16_t value) {
+    State& s = *state_;
+    if (s.commands || !s.present) return;
+    switch (s.registers.write(reg, value)) {
+        case RegisterFile::Written::gram_x: s.counter.set_x(value); break;
+        case RegisterFile::Written::gram_y: s.counter.set_y(value); break;
+        case RegisterFile::Written::other: break;
+    }
+}
 
 bool Panel::display_on() const {
     const State& s = *state_;
-    return s.present && !s.decoder.reset_held() && s.registers.display_on();
+    if (!s.present || s.decoder.reset_held()) return false;
+    return s.commands ? s.commands->display_on() : s.registers.display_on();
+}
+
+std::uint8_t Panel::memory_access_control() const {
+    return state_->commands ? state_->commands->access_control() : std::uint8_t{0};
 }
 
 bool Panel::in_reset() const { return state_->present && state_->decoder.reset_held(); }
 const ControllerChoice& Panel::controller() const { return state_->choice; }
-std::uint16_t Panel::address_x() const { return static_cast<std::uint16_t>(state_->counter.x()); }
-std::uint16_t Panel::address_y() const { return static_cast<std::uint16_t>(state_->counter.y()); }
+std::uint16_t Panel::address_x() const {
+    return static_cast<std::uint16_t>(state_->commands ? state_->commands->frame_x() : state_->counter.x());
+}
+std::uint16_t Panel::address_y() const {
+    return static_cast<std::uint16_t>(state_->commands ? state_->commands->frame_y() : state_->counter.y());
+}
 
 const Counters& Panel::counters() const { return state_->log.counters(); }
 void Panel::set_logging(bool on) { state_->log.set_logging(on); }

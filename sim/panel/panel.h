@@ -20,6 +20,7 @@ namespace sim::panel {
 enum class ControllerKind {
     ili932x,      // answers 0x9325, 0x9328, 0x9320 or 0x9300
     ssd128x,      // answers 0x8989 or 0x8999
+    command_set,  // a command-set controller: ILI9341 (0x9341) or ST7789V (0x7789)
     answer_only,  // only answers its code: 0x9919 keeps the SSD128x address map, any other
                   // code the ILI932x map; nothing else is programmed
     none,         // no panel fitted: nothing drives the data lines
@@ -29,10 +30,10 @@ struct ControllerChoice {
     ControllerKind kind = ControllerKind::ili932x;
     std::uint16_t code = 0x9325;
 
-    // Parses "9325", "0x9325", "8989", "9919", "none", ...; any other four-digit hex code is
+    // Parses "9325", "0x9325", "8989", "9341", "7789", "9919", "none", ...; any other four-digit hex code is
     // an answer_only controller with that code. Returns false for anything else.
     static bool parse(const std::string& text, ControllerChoice& out);
-    std::string name() const;  // "ILI9325", "SSD1289 (0x8989)", "no panel", ...
+    std::string name() const;  // "ILI9325", "SSD1289 (0x8989)", "ST7789V", "no panel", ...
 };
 
 // Levels of the bus pins as the MCU side presents them.
@@ -97,6 +98,10 @@ struct Fault {
         data_changed_during_write,  // data lines changed while WR was low
         address_outside_window,     // model diagnostic: address counter left the window
         window_outside_gram,        // model diagnostic: window registers beyond the GRAM
+        unknown_command,            // a command the command-set controller does not have
+        parameter_count,            // a command with more or fewer parameters than it takes
+        command_too_soon,           // within the controller's wait after a reset or Sleep Out
+        pixel_format,               // a memory write in a pixel format the bus does not carry
     };
     Kind kind;
     std::uint64_t count = 0;
@@ -151,9 +156,22 @@ public:
     void set_gram(int x, int y, std::uint16_t value);  // for test set-up only
     // The landscape screen a user sees: (x 0-319, y 0-239) shows GRAM (239 - y, x).
     std::uint16_t screen(int x, int y) const { return gram(239 - y, x); }
+    // What the glass shows there: the screen while the display is on (with red and blue
+    // exchanged where the controller's colour order differs from the module's filters); the
+    // module's blank colour while it is off, in reset, asleep or never programmed.
+    std::uint16_t glass(int x, int y) const;
+    // The blank colour of the fitted module, and in words why the glass shows it now (empty
+    // while the display is on).
+    std::uint16_t blank_color() const;
+    std::string blank_reason() const;
 
     std::uint16_t register_value(std::uint8_t reg) const;
+    // A register-indexed controller's register as a write would set it, for test set-up only
+    // (R07h 0x0133 switches the display on). Nothing on other controllers.
+    void set_register(std::uint8_t reg, std::uint16_t value);
     bool display_on() const;
+    // A command-set controller's memory access control (MADCTL); 0 on the others.
+    std::uint8_t memory_access_control() const;
     bool in_reset() const;
     const ControllerChoice& controller() const;
     // Address counter (x, y) of the controller.

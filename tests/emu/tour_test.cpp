@@ -72,7 +72,7 @@ TEST_P(Tour, EveryScreenAndBusCounterEqualsTheHostBuilds) {
                 static_cast<unsigned long long>(e.reads));
 }
 
-INSTANTIATE_TEST_SUITE_P(Controllers, Tour, ::testing::Values("9325", "9320", "8989", "8999"),
+INSTANTIATE_TEST_SUITE_P(Controllers, Tour, ::testing::Values("9325", "9320", "8989", "8999", "9341", "7789"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string("controller_") + info.param; });
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(ScreenFrame, ShowsGramCellsTurnedToLandscape) {
     ASSERT_TRUE(sim::panel::ControllerChoice::parse("9325", choice));
     sim::Clock clock(100000000);
     sim::panel::Panel panel(choice, clock);
+    panel.set_register(0x07, 0x0133);  // display on: the picture is the glass
     panel.set_gram(239, 0, 0xF800);   // screen (0, 0)
     panel.set_gram(0, 319, 0x001F);   // screen (319, 239)
     panel.set_gram(189, 100, 0x07E0); // screen (100, 50)
@@ -185,6 +186,7 @@ TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     sim::output::SceneRecorder recorder(machine);
     machine.pause(99);  // shorter than a scene's pause
     machine.pause(100);
+    machine.panel().set_register(0x07, 0x0133);  // display on: the picture is the glass
     machine.panel().set_gram(239, 0, 0xF800);
     machine.clock().advance(100000000 / 10 + 5000);  // the 100 ms pause, then 50 us of work
     machine.pause(2000);

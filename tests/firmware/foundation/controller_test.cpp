@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/host/demo_runner.h"
 #include "tests/support/board_fixture.h"
 
 namespace {
@@ -120,15 +121,20 @@ TEST_P(Identification, StoresTheCodeRead) {
     EXPECT_EQ(DeviceCode, GetParam().device_code);
     int reads = 0;
     for (const LogEntry& e : log()) reads += e.kind == LogEntry::Kind::register_read;
-    const int expected_reads = GetParam().device_code == 0xFFFF && std::string(GetParam().controller) == "none" ? 0
-                                                                                                                  : TFTLCD_IDENTIFICATION_READS;
+    // Register 0 first; where it names no controller the driver programs, the command-set
+    // identification reads follow (RDDID, then the ILI9341's D3h: a dummy and three bytes
+    // each), until one answers.
+    const std::string name = GetParam().controller;
+    const int command_set_reads = name == "7789" ? 4 : name == "9341" ? 8 : controller_programmed(GetParam().device_code) ? 0 : 8;
+    const int expected_reads = name == "none" ? 0 : TFTLCD_IDENTIFICATION_READS + command_set_reads;
     EXPECT_EQ(reads, expected_reads) << "reads the controller answered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, Identification,
                          ::testing::Values(IdCase{"9325", 0x9325}, IdCase{"9328", 0x9328}, IdCase{"9320", 0x9320},
                                            IdCase{"9300", 0x9300}, IdCase{"8989", 0x8989}, IdCase{"8999", 0x8999},
-                                           IdCase{"9919", 0x9919}, IdCase{"0000", 0x0000}, IdCase{"none", 0xFFFF}),
+                                           IdCase{"9919", 0x9919}, IdCase{"0000", 0x0000}, IdCase{"none", 0xFFFF},
+                                           IdCase{"9341", 0x9341}, IdCase{"7789", 0x7789}),
                          [](const auto& info) { return std::string("code_") + info.param.controller; });
 
 #if defined(family_lpc17xx)

@@ -33,13 +33,15 @@ sim::output::Image difference(const sim::output::Image& expected, const sim::out
     return out;
 }
 
-TEST(Golden, EverySceneMatchesItsReference) {
+// The demo's scenes on `controller` against the references, which the ILI9325 drew.
+void expect_every_scene_as_the_references(const char* controller) {
     const std::string board = sim::board_name(host_board());
     const std::filesystem::path references = std::filesystem::path(TFT32_SOURCE_DIR) / "tests" / "golden" / board;
-    const std::filesystem::path failures = std::filesystem::path(TFT32_BINARY_DIR) / "golden-failures" / board;
+    const std::filesystem::path failures =
+        std::filesystem::path(TFT32_BINARY_DIR) / "golden-failures" / (board + "-" + controller);
 
     sim::panel::ControllerChoice choice;
-    ASSERT_TRUE(sim::panel::ControllerChoice::parse("9325", choice));
+    ASSERT_TRUE(sim::panel::ControllerChoice::parse(controller, choice));
     sim::Machine machine(host_board(), choice);
     const std::vector<sim::output::Scene> scenes = run_demo(machine);
     ASSERT_EQ(scenes.size(), demo_scene_names().size()) << "one scene per pause of the demo";
@@ -66,5 +68,17 @@ TEST(Golden, EverySceneMatchesItsReference) {
                       << ", differences: " << diff_path;
     }
 }
+
+TEST(Golden, EverySceneMatchesItsReference) { expect_every_scene_as_the_references("9325"); }
+
+// The command-set controllers, through their own protocol and their modules' own mapping of
+// the glass (memory access control, colour order), show the very same screens.
+class GoldenOnAnotherController : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoldenOnAnotherController, EverySceneMatchesTheIli9325References) {
+    expect_every_scene_as_the_references(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandSet, GoldenOnAnotherController, ::testing::Values("9341", "7789"));
 
 }  // namespace

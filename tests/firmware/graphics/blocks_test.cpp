@@ -151,6 +151,7 @@ protected:
     BlockPlacement() : Blocks(testing_support::controller(GetParam())) {}
 
     std::uint16_t entry_mode() {
+        if (panel().controller().kind == sim::panel::ControllerKind::command_set) return panel().memory_access_control();
         const bool ssd = panel().controller().kind == sim::panel::ControllerKind::ssd128x;
         return panel().register_value(ssd ? 0x11 : 0x03);
     }
@@ -212,7 +213,7 @@ TEST_P(BlockPlacement, BarGraphFillsFromItsFirstColumn) {
     expect_no_window_faults();
 }
 
-INSTANTIATE_TEST_SUITE_P(Controllers, BlockPlacement, ::testing::Values("9325", "9320", "8989", "8999"));
+INSTANTIATE_TEST_SUITE_P(Controllers, BlockPlacement, ::testing::Values("9325", "9320", "8989", "8999", "9341", "7789"));
 
 // A controller the driver never programmed has no entry mode the driver knows: its blocks
 // write no entry-mode register at all (R03h is the Ilitek one, R11h the Solomon one), on a

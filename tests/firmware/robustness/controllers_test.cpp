@@ -12,6 +12,7 @@
 #include "board/host/demo_runner.h"
 #include "board/host/host.h"
 #include "lcd.h"
+#include "sim/output/image.h"
 #include "tests/firmware/robustness/robustness_fixture.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct ShowcaseRun {
     std::uint64_t busy_passes = 0;
     unsigned short device_code = 0;
     bool display_on = false;
+    int scenes_not_blank = 0;  // scenes whose picture is not the glass's blank colour throughout
     sim::panel::Counters counters;
     std::vector<Fault> faults;
 };
@@ -39,7 +41,14 @@ ShowcaseRun run_showcase(const char* controller, std::uint64_t strobe_limit) {
     {
         StrobeCounter counter(machine, strobe_limit);
         try {
-            for (const sim::output::Scene& scene : run_demo(machine)) run.scene_names.push_back(scene.name);
+            for (const sim::output::Scene& scene : run_demo(machine)) {
+                run.scene_names.push_back(scene.name);
+                const std::uint32_t blank = sim::output::rgb565_to_rgb888(machine.panel().blank_color());
+                bool blank_throughout = true;
+                for (int y = 0; y < scene.screen.height; ++y)
+                    for (int x = 0; x < scene.screen.width; ++x) blank_throughout = blank_throughout && scene.screen.get(x, y) == blank;
+                run.scenes_not_blank += !blank_throughout;
+            }
             run.finished = true;
         } catch (const StrobeLimitReached&) {
         }
@@ -67,8 +76,9 @@ TEST(UnprogrammedControllers, ShowcaseCompletesWithinTheBoundsOfAProgrammedRun) 
     const ShowcaseRun reference = run_showcase("9325", ~std::uint64_t{0});
     ASSERT_TRUE(reference.finished);
     ASSERT_TRUE(reference.display_on);
+    ASSERT_GT(reference.scenes_not_blank, 0) << "the blank test can see a picture";
 
-    const Case cases[] = {{"0000", true}, {"ffff", true}, {"9919", true}, {"none", false}};
+    const Case cases[] = {{"0000", true}, {"ffff", true}, {"9919", true}, {"1234", true}, {"none", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controller);
         // Twice the reference's strobes: the same script on a controller that is never
@@ -83,6 +93,8 @@ TEST(UnprogrammedControllers, ShowcaseCompletesWithinTheBoundsOfAProgrammedRun) 
         // Identified as what it answered and left unprogrammed: its display never comes on.
         EXPECT_FALSE(controller_programmed(run.device_code)) << std::hex << run.device_code;
         EXPECT_FALSE(run.display_on);
+        // So every picture shows what such a panel shows: its reset state, the glass blank.
+        EXPECT_EQ(run.scenes_not_blank, 0);
         for (const Fault& fault : run.faults) EXPECT_FALSE(electrical(fault)) << fault.detail;
 
         if (c.panel_fitted) {

@@ -48,6 +48,7 @@ int run(const Options& options) {
         run_demo(machine, options.quiet ? std::function<void(const sim::output::Scene&)>() : print_scene);
     const bool programmed = controller_programmed(DeviceCode);
     sim::output::RunInfo run{board, choice.name(), programmed, "host build", {}};
+    if (const std::string blank = machine.panel().blank_reason(); !blank.empty()) run.notes.push_back("the glass is blank: " + blank);
     if (!sim::output::write_scenes(dir, run, scenes, error)) {
         tft32::report("demo", error);
         return 1;

@@ -334,9 +334,11 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::vector<sim::output::Scene>& scenes = recorder.scenes();
     const std::optional<std::uint32_t> device_code = emulator->read_symbol_u32("DeviceCode");
     const bool programmed = (choice.kind == sim::panel::ControllerKind::ili932x ||
-                             choice.kind == sim::panel::ControllerKind::ssd128x) &&
+                             choice.kind == sim::panel::ControllerKind::ssd128x ||
+                             choice.kind == sim::panel::ControllerKind::command_set) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
+    if (const std::string blank = machine.panel().blank_reason(); !blank.empty()) run.notes.push_back("the glass is blank: " + blank);
     for (const sim::emu::StackUse& s : emulator->stack_usage()) run.notes.push_back(stack_line(s, overflow));
     const auto violations = emulator->bus_timing().violations();
     run.notes.push_back(violations.empty() ? "bus timing: no violations"
