@@ -72,7 +72,8 @@ public:
     const Symbol* find(const std::string& name) const;
     // The symbol that contains `address` (or the nearest one below it), if any.
     const Symbol* containing(std::uint32_t address) const;
-    // "delay_ms+0x1c", or "0x00100234" when no symbol covers the address.
+    // "0x00100250 in delay_ms+0x1C", a C++ name demangled ("... in bus::write_repeated(unsigned
+    // short, unsigned long)+0x8"), or "0x00100234" when no symbol covers the address.
     std::string describe(std::uint32_t address) const;
 
 private:
