@@ -22,7 +22,9 @@ struct EmulatedDemo {
     bool trace_glitches = false;
     bool trace_vector = false;    // D[15:0] as one vector too (GTKWave; libsigrok 0.5 cannot read it)  // every data-line change, not only what stands at a control edge
     unsigned speed = 4;  // animation speed-up; 0 writes no animation
-    std::uint64_t max_instructions = 2'000'000'000ull;  // the run stops after this many
+    // The run stops after this many instructions: a safety net above the virtual-time limit
+    // (30 s of an LPC17xx main loop that never pauses is about 2 billion).
+    std::uint64_t max_instructions = 5'000'000'000ull;
     unsigned max_seconds = 600;                         // ... or after this much wall-clock time
     // An application's run ends after this much virtual time, or this many scenes (each
     // per showcase pass with --passes); either is the normal end of an endless main loop.
