@@ -15,7 +15,7 @@ build_preset = $(if $(QUIET_BUILDS),@mkdir -p build && echo "building $(1) (log:
 	{ cmake --build --preset $(1) -j $(JOBS) > build/$(1)-build.log 2>&1 || { cat build/$(1)-build.log; exit 1; }; },\
 	cmake --build --preset $(1) -j $(JOBS))
 
-.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean
+.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean run
 
 deps:
 	@scripts/install-deps
@@ -59,6 +59,20 @@ demo: images host-release
 test: QUIET_BUILDS = 1
 test: test-plan images host
 	@scripts/run-tests $(JOBS)
+
+# An application on the emulated boards, its scenes and contact sheet in out/<name>/:
+# make run APP=hello (an example, on both boards) or APP=path/to/app.elf [BOARD=...] (one
+# image; the board from the path when it names one).
+run: images host-release
+	@test -n "$(APP)" || { echo "usage: make run APP=hello | APP=build/sam7x/examples/hello.elf [BOARD=sam7x|lpc17xx]"; exit 2; }
+	@if [ "$(suffix $(APP))" = ".elf" ]; then \
+		board="$(or $(BOARD),$(if $(findstring lpc17xx,$(APP)),lpc17xx,sam7x))"; \
+		$(HOST_TOOLS)/tft32 emu --board $$board --elf $(APP) --sheet || exit $$?; \
+	else \
+		for board in $(or $(BOARD),sam7x lpc17xx); do \
+			$(HOST_TOOLS)/tft32 emu --board $$board --elf build/$$board/examples/$(APP).elf --sheet || exit $$?; \
+		done; \
+	fi
 
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:

@@ -4,7 +4,7 @@
 # tft32_fw_<board>: everything a test or a tool of that board links: the firmware, the demo,
 # the tour, the host start-up and the demo and tour runners, and "board/selected/..." (the board's own headers, for
 # tests that check its pins and clocks). tft32_scenes_<board>: the scene marks (every delay_ms
-# is reported to the machine) and the count-down pauses made at once, linked with --wrap.
+# and tft32_snapshot is reported to the machine) and the count-down pauses made at once, linked with --wrap.
 
 # The register-access helper of the host: the same for both boards.
 add_library(tft32_hw_host STATIC ${CMAKE_SOURCE_DIR}/board/host/hw_host.cpp)
@@ -32,5 +32,5 @@ foreach(board IN LISTS TFT32_BOARDS)
 
     add_library(tft32_scenes_${board} OBJECT ${CMAKE_SOURCE_DIR}/board/host/pause_hook.cpp)
     target_link_libraries(tft32_scenes_${board} PUBLIC tft32_fw_${board})
-    target_link_options(tft32_scenes_${board} INTERFACE -Wl,--wrap=delay_ms,--wrap=delay,--wrap=wait_delay)
+    target_link_options(tft32_scenes_${board} INTERFACE -Wl,--wrap=delay_ms,--wrap=delay,--wrap=wait_delay,--wrap=tft32_snapshot)
 endforeach()

@@ -61,8 +61,9 @@ if(NOT TFT32_HOST_CXX)
     message(FATAL_ERROR "the post-link step needs a host C++ compiler (c++ or g++): run scripts/install-deps")
 endif()
 set(image_tool_sources ${TFT32_ROOT}/tools/image/main.cpp ${TFT32_ROOT}/tools/image/post_link.cpp
-    ${TFT32_ROOT}/sim/emu/elf_image.cpp)
-set(image_tool_headers ${TFT32_ROOT}/tools/image/post_link.h ${TFT32_ROOT}/sim/emu/elf_image.h)
+    ${TFT32_ROOT}/tools/image/debug_info.cpp ${TFT32_ROOT}/sim/emu/elf_image.cpp)
+set(image_tool_headers ${TFT32_ROOT}/tools/image/post_link.h ${TFT32_ROOT}/tools/image/debug_info.h
+    ${TFT32_ROOT}/sim/emu/elf_image.h)
 set(image_tool_includes ${TFT32_LINK_ROOT}/tft32-image)
 foreach(folder sim/emu tools/image)
     get_filename_component(parent ${image_tool_includes}/${folder} DIRECTORY)

@@ -45,6 +45,11 @@ void delay_us(unsigned long us);
 // Ends an application that has drawn all it will: loops forever in a place of its own
 // (the emulator ends a run there, a debugger shows where the application stopped).
 [[noreturn]] void tft32_idle(void);
+// Keeps the screen as it is now as a scene named `name` (a NUL-terminated ASCII text; the
+// first 64 characters count) when the application runs on the emulator or the host build.
+// On the chip it does nothing: an empty function, which the emulator recognises by its
+// symbol. A scene is also kept at every pause of 100 ms or more and at the end of a run.
+void tft32_snapshot(const char* name);
 
 #ifdef __cplusplus
 }

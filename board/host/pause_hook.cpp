@@ -1,5 +1,6 @@
 // Scene marks for the host runner: every delay_ms call is reported to the machine before
-// its pause. Linked with -Wl,--wrap=delay_ms,--wrap=delay,--wrap=wait_delay.
+// its pause, and every tft32_snapshot with its name. Linked with
+// -Wl,--wrap=delay_ms,--wrap=delay,--wrap=wait_delay,--wrap=tft32_snapshot.
 //
 // The count-down loops of the bring-up (delay, wait_delay) are made at once too: the same
 // pass count and clock as their loops, without a call into the machine per pass, which was
@@ -9,6 +10,9 @@
 // makes them at once, leaving the clock, the pass count and the globals as the loop leaves
 // them (the emulator skips the image's loop the same way). The LPC17xx's pause waits for
 // 1000 SysTick wraps a millisecond: the machine makes those reads of CTRL at once.
+#include <cstring>
+#include <string>
+
 #include "board/host/host.h"
 
 #if defined(family_lpc17xx)
@@ -19,6 +23,7 @@ extern "C" {
 void __real_delay_ms(unsigned long ms);
 void __real_delay(int cnt);
 void __real_wait_delay(int count);
+void __real_tft32_snapshot(const char* name);
 }
 
 #if defined(family_AT91SAM7X)
@@ -70,4 +75,11 @@ extern "C" void __wrap_wait_delay(int count) {
     sim::Machine* m = sim::Machine::current();
     if (!m) return __real_wait_delay(count);
     if (count > 0) m->batch_busy_passes(static_cast<std::uint64_t>(count));
+}
+
+extern "C" void __wrap_tft32_snapshot(const char* name) {
+    sim::Machine* m = sim::Machine::current();
+    if (!m) return __real_tft32_snapshot(name);
+    // As the emulator reads it: the first 64 characters.
+    m->snapshot(name ? std::string(name, ::strnlen(name, 64)) : std::string());
 }

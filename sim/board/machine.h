@@ -89,6 +89,9 @@ public:
     // it a scene's drawing is taken to resume after exactly the pause asked for.
     void pause_ended();
     Observers<> on_pause_end;
+    // The application asked for the screen to be kept now (tft32_snapshot), under `name`.
+    void snapshot(const std::string& name) { on_snapshot.notify(name); }
+    Observers<const std::string&> on_snapshot;
 
     // Every bus pin change, with the virtual clock (timing checks, traces, fuzz oracles).
     Observers<const panel::BusPins&, std::uint64_t> on_bus;

@@ -5,9 +5,12 @@
 #include <libelf.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -358,6 +361,19 @@ const Symbol* ElfImage::containing(std::uint32_t address) const {
     return nearest;
 }
 
+namespace {
+
+// A C++ symbol as its source spells it (bus::write_repeated(unsigned short, unsigned long));
+// any other name as it is.
+std::string demangled(const std::string& name) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 && text ? std::string(text.get()) : name;
+}
+
+}  // namespace
+
 std::string ElfImage::describe(std::uint32_t address) const {
     // The allocated section holding an address, if any: a nearest function below names an
     // address only from inside its own section, never across a gap or from another memory.
@@ -377,7 +393,7 @@ std::string ElfImage::describe(std::uint32_t address) const {
     }
     char offset[16];
     std::snprintf(offset, sizeof offset, "+0x%X", address - s->address);
-    return hex(address) + " in " + s->name + (address == s->address ? "" : offset);
+    return hex(address) + " in " + demangled(s->name) + (address == s->address ? "" : offset);
 }
 
 }  // namespace sim::emu

@@ -79,8 +79,9 @@ public:
     const Symbol* find(const std::string& name) const;
     // The symbol that contains `address` (or the nearest one below it), if any.
     const Symbol* containing(std::uint32_t address) const;
-    // "0x00100250 in delay_ms+0x1c"; away from any function, the section ("0x00200010 in
-    // .bss") or "0x0FFFFFFC, outside the image".
+    // "0x00100250 in delay_ms+0x1C", a C++ name demangled ("... in bus::write_repeated(unsigned
+    // short, unsigned long)+0x8"); away from any function, the section ("0x00200010 in .bss")
+    // or "0x0FFFFFFC, outside the image".
     std::string describe(std::uint32_t address) const;
 
 private:

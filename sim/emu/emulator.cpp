@@ -44,10 +44,25 @@ std::string hex(std::uint32_t value) {
 }
 
 enum class Action : std::uint8_t {
-    none, delay_ms, demo_idle, showcase_pass, stop_symbol, fault_handler, trap,
+    none,
+    delay_ms,
+    demo_idle,
+    showcase_pass,
+    stop_symbol,
+    fault_handler,
+    trap,
+    snapshot,     // tft32_snapshot(name): the screen kept under the name in r0
+    main_entry,   // main is called: where it returns to is watched
+    main_return,  // main has returned: the application's run is over
     // Instructions the engine's CPU model runs otherwise than the board's core (found at decoding).
-    coprocessor, wait_for_interrupt, wait_for_event, send_event
+    coprocessor,
+    wait_for_interrupt,
+    wait_for_event,
+    send_event,
 };
+
+// The longest snapshot name read from the image; a longer one is cut there.
+constexpr std::size_t kSnapshotNameLimit = 64;
 
 struct MmioPage {
     Emulator::State* state;
@@ -122,7 +137,7 @@ struct Emulator::State {
     bool stop_after_showcase = false;
     bool stop_at_idle = false;
 
-    RunControl control{options};
+    RunControl control{options, machine.clock().hz()};
 
     BusTiming timing;
     std::vector<StackUse> stacks;
@@ -422,6 +437,10 @@ struct Emulator::State {
             stop_at_instruction_limit(address);
             return;
         }
+        if (control.over_virtual_time(machine.clock().cycles())) {
+            stop_at_virtual_time_limit(address);
+            return;
+        }
         // The wall clock, looked at every 65,536 blocks (a few milliseconds).
         if ((++blocks_run & 0xFFFFu) == 0 && past_deadline(address)) return;
         run.begin(next, address, machine.clock().cycles());
@@ -451,6 +470,10 @@ struct Emulator::State {
         stop(Outcome::Kind::limit, control.instruction_limit_message(instructions, image.describe(address)));
     }
 
+    [[gnu::noinline, gnu::cold]] void stop_at_virtual_time_limit(std::uint32_t address) {
+        stop(Outcome::Kind::ran_to_limit, control.virtual_time_message(image.describe(address)));
+    }
+
     [[gnu::noinline]] bool past_deadline(std::uint32_t address) {
         if (!control.past_deadline(RunControl::Clock::now())) return false;
         stop(Outcome::Kind::limit, control.deadline_message(image.describe(address)));
@@ -469,6 +492,14 @@ struct Emulator::State {
     // anywhere else.
     void on_endless_loop(std::uint32_t address) {
         const std::uint32_t a = canonical(address);
+        // A debugger's breakpoint on the loop stops before it, with the state there to see.
+        if (debugger && (debugger->has_breakpoint(address) || debugger->has_breakpoint(a))) return;
+        // The start-up's loop after main: main has returned (its code hook would say so, but
+        // the loop is met at the block's start).
+        if (action_at(a) == Action::main_return && (stop_at_idle || stop_after_showcase)) {
+            stop(Outcome::Kind::stopped, "main returned (to " + image.describe(a) + ")");
+            return;
+        }
         bool in_idle = false;
         for (const char* name : board.idle_symbols) {
             const Symbol* idle = image.find(name);
@@ -597,7 +628,13 @@ struct Emulator::State {
         switch (action) {
             case Action::delay_ms: delay_ms(); break;
             case Action::demo_idle:
-                if (stop_at_idle) stop_here(Outcome::Kind::stopped, "reached demo_idle");
+                if (stop_at_idle) stop_here(Outcome::Kind::stopped, "reached the idle loop at " + image.describe(a));
+                break;
+            case Action::snapshot: machine.snapshot(guest_string(reg(UC_ARM_REG_R0), kSnapshotNameLimit)); break;
+            case Action::main_entry: watch_return_of_main(); break;
+            case Action::main_return:
+                if (stop_at_idle || stop_after_showcase)
+                    stop_here(Outcome::Kind::stopped, "main returned (to " + image.describe(a) + ")");
                 break;
             case Action::showcase_pass:
                 ++showcase_entries;
@@ -652,6 +689,26 @@ struct Emulator::State {
         if (!control.stopped() && a == stop_address) stop_here(Outcome::Kind::stopped, "reached " + image.describe(a));
     }
 
+    // Where main returns to, from its entry's link register, ends a run of the image there.
+    void watch_return_of_main() {
+        const std::uint32_t to = reg(UC_ARM_REG_LR) & ~1u;
+        if (action_at(to) != Action::none) return;
+        mark(to, Action::main_return);
+        forget_blocks_at(to);
+    }
+
+    // The NUL-terminated text at `address` in the image's memory, up to `limit` bytes; a
+    // byte outside printable ASCII is shown as '?', an unreadable byte ends the text.
+    std::string guest_string(std::uint32_t address, std::size_t limit) const {
+        std::string text;
+        for (std::size_t i = 0; i < limit && address != 0; ++i) {
+            std::uint8_t byte = 0;
+            if (uc_mem_read(uc, std::uint64_t{address} + i, &byte, 1) != UC_ERR_OK || byte == 0) break;
+            text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+        }
+        return text;
+    }
+
     std::string exception_detail() {
         // ARM: the link register of the exception mode points past the faulting instruction.
         std::uint32_t lr = 0;
@@ -683,6 +740,14 @@ struct Emulator::State {
     void delay_ms() {
         const std::uint32_t argument = reg(UC_ARM_REG_R0);
         machine.pause(argument);
+        // An observer of the pause ended the run (a limit on the scenes): it stops before the
+        // call, as at any other action. (A PC written after the engine was told to stop
+        // would have it go on.)
+        if (control.stopped()) {
+            if (run.executed > 0) --run.executed;
+            skip_once = run.pc;
+            return;
+        }
         if (options.real_delays) return;
         if (run.executed > 0) --run.executed;  // the entry instruction does not run
         commit_block();
@@ -825,9 +890,10 @@ struct Emulator::State {
         for (const auto& [address, bytes] : d.end_run()) uc_mem_write(uc, address, bytes.data(), bytes.size());
         if (d.stopped()) return d.stop();
         DebugStop end;
-        end.why = result.kind == Outcome::Kind::stopped ? DebugStop::Why::end
-                  : result.kind == Outcome::Kind::limit  ? DebugStop::Why::limit
-                                                         : DebugStop::Why::fault;
+        end.why = result.kind == Outcome::Kind::stopped || result.kind == Outcome::Kind::ran_to_limit
+                      ? DebugStop::Why::end
+                  : result.kind == Outcome::Kind::limit ? DebugStop::Why::limit
+                                                        : DebugStop::Why::fault;
         end.message = result.message;
         return end;
     }
@@ -1052,8 +1118,8 @@ bool Emulator::State::load(std::string& error) {
 }
 
 // The symbols a run needs, grouped by what they are needed for; refuses an image that lacks
-// any of them, naming every one missing: an end (an idle function, or the LPC17xx
-// showcase), and where delay_ms is to be skipped by counting globals, those globals.
+// any of them, naming every one missing: an end (an idle function, the LPC17xx showcase, or
+// main, whose return ends a run), and where delay_ms is to be skipped by counting globals, those globals.
 bool Emulator::State::check_symbols(std::string& error) {
     auto names = [](const std::vector<const char*>& list, const char* last_joint) {
         std::string text;
@@ -1064,6 +1130,7 @@ bool Emulator::State::check_symbols(std::string& error) {
     std::vector<std::string> missing;
     std::vector<const char*> ends(board.idle_symbols.begin(), board.idle_symbols.end());
     if (board.demo_end == DemoEnd::showcase_passes) ends.insert(ends.begin(), board.showcase_symbol);
+    ends.push_back("main");  // an application whose main returns, or runs to a limit
     if (std::none_of(ends.begin(), ends.end(), [&](const char* name) { return image.find(name) != nullptr; }))
         missing.push_back(names(ends, " or ") + " for the end of the run");
     const DelayFastForward& d = board.delay;
@@ -1099,6 +1166,8 @@ void Emulator::State::watch_symbols() {
     for (const char* idle : board.idle_symbols)
         if (auto a = image.address_of(idle)) mark(*a, Action::demo_idle);
     if (auto a = image.address_of(board.showcase_symbol)) mark(*a, Action::showcase_pass);
+    if (auto a = image.address_of("tft32_snapshot")) mark(*a, Action::snapshot);
+    if (auto a = image.address_of("main")) mark(*a, Action::main_entry);
     mark(kReturnTrap, Action::trap);
 }
 
@@ -1207,6 +1276,8 @@ Outcome Emulator::run_demo() {
     s.stop_at_idle = s.stop_after_showcase = false;
     return result;
 }
+
+void Emulator::end_run(Outcome::Kind kind, std::string message) { state_->stop(kind, std::move(message)); }
 
 Outcome Emulator::run_to(const std::string& symbol) {
     State& s = *state_;

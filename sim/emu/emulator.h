@@ -39,6 +39,9 @@ struct Options {
     // kind of machine; tests set their own, near what they expect.
     std::uint64_t instruction_limit = 2'000'000'000ull;
     std::chrono::seconds wall_clock_limit{600};
+    // Virtual time since reset after which a run ends with Outcome::Kind::ran_to_limit (0:
+    // none): an application whose main loop never idles ends there, its last screen drawn.
+    std::uint64_t virtual_time_limit_ms = 0;
     // Watch every instruction with a code hook: the reference the per-block model is held
     // to, several times slower.
     bool per_instruction_model = false;
@@ -54,7 +57,11 @@ struct RunStatistics {
 };
 
 struct Outcome {
-    enum class Kind { stopped, fault, limit };
+    // stopped: the image ended its run (its idle loop, main returned, a symbol reached);
+    // ran_to_limit: it was still running when a limit of the application's run (virtual
+    // time, Emulator::end_run) ended it, the normal end of an endless main loop; limit: the
+    // instruction or wall-clock limit, a run that went on far longer than it should.
+    enum class Kind { stopped, fault, limit, ran_to_limit };
     Kind kind = Kind::stopped;
     std::string message;  // what happened, with PC and symbol
     bool ok() const { return kind == Kind::stopped; }
@@ -94,10 +101,15 @@ public:
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
-    // From reset (or where the last run stopped) to the demo's end: the SAM7X image's
-    // demo_idle, the LPC17xx image's entry into showcase pass `passes + 1`. A branch to
-    // itself ends a run only inside the idle function; anywhere else it is a hang (a fault).
+    // From reset (or where the last run stopped) to the image's end: its idle function
+    // (demo_idle, tft32_idle), main's return, or for the LPC17xx showcase the entry into
+    // pass `passes + 1`. A branch to itself ends a run only inside an idle function;
+    // anywhere else it is a hang (a fault). Each tft32_snapshot(name) the image calls is
+    // reported to the machine (Machine::snapshot) with its name.
     Outcome run_demo();
+    // Ends the run going on now, before the next instruction, with `kind` and `message` (from
+    // an observer of the machine, e.g. at a limit on the scenes). No run going on: nothing.
+    void end_run(Outcome::Kind kind, std::string message);
     // Runs on until the entry of the function `symbol`.
     Outcome run_to(const std::string& symbol);
     // Calls the function `symbol` with up to eight arguments (the first four in registers,

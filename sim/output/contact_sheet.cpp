@@ -116,8 +116,8 @@ bool write_contact_sheet(const std::string& dir, const std::vector<SheetBoard>& 
     return write_file(dir + "/index.html", contact_sheet_html(boards), error);
 }
 
-bool refresh_contact_sheet(const std::string& dir, std::string& error) {
-    if (!std::filesystem::exists(dir + "/index.html")) return true;
+bool refresh_contact_sheet(const std::string& dir, std::string& error, bool create) {
+    if (!create && !std::filesystem::exists(dir + "/index.html")) return true;
     std::vector<SheetBoard> boards;
     for (const Board board : {Board::sam7x, Board::lpc17xx}) {
         const std::string name = board_name(board);
@@ -164,8 +164,11 @@ bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoa
         error = path + ": " + e.what();
         return false;
     }
-    std::ifstream gif(dir + "/" + board + "/showcase.gif");
-    out.animation = gif ? board + "/showcase.gif" : "";
+    // The showcase's animation, or an application's.
+    out.animation.clear();
+    for (const char* name : {"showcase.gif", "animation.gif"})
+        if (out.animation.empty() && std::filesystem::exists(dir + "/" + board + "/" + name))
+            out.animation = board + "/" + name;
     return true;
 }
 

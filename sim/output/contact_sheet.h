@@ -29,8 +29,9 @@ std::string contact_sheet_html(const std::vector<SheetBoard>& boards);
 bool write_contact_sheet(const std::string& dir, const std::vector<SheetBoard>& boards, std::string& error);
 
 // Rewrites <dir>/index.html from the scenes.json of every board found in `dir`, if the page
-// is there already: a run of one board then never leaves the sheet showing an older run.
-bool refresh_contact_sheet(const std::string& dir, std::string& error);
+// is there already (or always, with `create`): a run of one board then never leaves the
+// sheet showing an older run.
+bool refresh_contact_sheet(const std::string& dir, std::string& error, bool create = false);
 
 // Reads <dir>/<board>/scenes.json as written by write_scenes; paths made relative to `dir`.
 bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoard& out, std::string& error);

@@ -17,6 +17,10 @@ SceneRecorder::SceneRecorder(Machine& machine)
       pause_end_(machine_.on_pause_end.add([this] {
           if (in_scene_pause_) drawing_started_cycle_ = machine_.clock().cycles();
           in_scene_pause_ = false;
+      })),
+      snapshot_(machine_.on_snapshot.add([this](const std::string& name) {
+          capture(0);
+          scenes_.back().name = name;
       })) {}
 
 SceneRecorder::~SceneRecorder() = default;
@@ -43,6 +47,13 @@ void SceneRecorder::capture(std::uint64_t pause_ms) {
     // else after exactly the pause asked for.
     drawing_started_cycle_ = cycle + pause_ms * machine_.clock().hz() / 1000u;
     in_scene_pause_ = true;
+}
+
+bool SceneRecorder::capture_end(const std::string& name) {
+    if (!scenes_.empty() && scenes_.back().screen == screen_image(machine_.panel())) return false;
+    capture(0);
+    scenes_.back().name = name;
+    return true;
 }
 
 namespace {

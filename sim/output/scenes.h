@@ -1,5 +1,6 @@
-// Scenes of a demo run: at every pause of 100 ms or more the screen is captured together
-// with what the bus carried since the previous scene.
+// Scenes of a run: at every pause of 100 ms or more, at every snapshot the application asks
+// for (tft32_snapshot) and at the end of the run, the screen is captured together with what
+// the bus carried since the previous scene.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
     std::vector<Scene>& scenes() { return scenes_; }
     // Captures a final scene that no pause ended (a run that stops without one).
     void capture(std::uint64_t pause_ms);
+    // The run is over: captures its last screen, named `name`, unless the last scene shows
+    // that screen already. True if a scene was added.
+    bool capture_end(const std::string& name);
 
 private:
     Machine& machine_;
@@ -64,6 +68,7 @@ private:
     bool in_scene_pause_ = false;
     Observers<std::uint64_t>::Subscription scene_mark_;
     Observers<>::Subscription pause_end_;
+    Observers<const std::string&>::Subscription snapshot_;
 };
 
 // Creates `dir` and its parents if missing; false with "cannot create DIR: <reason>".

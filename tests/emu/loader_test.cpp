@@ -279,7 +279,7 @@ TEST(StrictLoader, RefusesAnImageWithoutTheSymbolsTheRunNeedsNamingEach) {
     const TinyRun run(*image, small_limits());
     EXPECT_FALSE(run.emulator);
     EXPECT_EQ(run.error, scratch("stripped") + " lacks symbols the run needs: " +
-                             (kSam7x ? "" : "showcase_pass, ") + "demo_idle or tft32_idle for the end of the run");
+                             (kSam7x ? "" : "showcase_pass, ") + "demo_idle, tft32_idle or main for the end of the run");
 
     if constexpr (kSam7x) {
         // The globals only matter to the skipped loops.
@@ -342,6 +342,53 @@ TEST(StrictRunner, TheInstructionAndWallClockLimitsStopALoopingImage) {
     const sim::emu::Outcome by_time = timed.emulator->run_demo();
     EXPECT_EQ(by_time.kind, sim::emu::Outcome::Kind::limit) << by_time.message;
     EXPECT_NE(by_time.message.find("1 s of wall-clock time (the limit)"), std::string::npos) << by_time.message;
+}
+
+TEST(StrictRunner, TheVirtualTimeLimitEndsAnEndlessLoopAsTheApplicationsNormalEnd) {
+    std::string error;
+    const std::optional<ElfImage> image = load(tiny_image(Program::count), "count-virtual", error);
+    ASSERT_TRUE(image) << error;
+    sim::emu::Options options;
+    options.virtual_time_limit_ms = 5;
+    TinyRun run(*image, options);
+    ASSERT_TRUE(run.emulator) << run.error;
+    const sim::emu::Outcome outcome = run.emulator->run_demo();
+    EXPECT_EQ(outcome.kind, sim::emu::Outcome::Kind::ran_to_limit) << outcome.message;
+    EXPECT_EQ(outcome.message.rfind("still running after 5 ms of virtual time (the limit) at ", 0), 0u) << outcome.message;
+    const std::uint64_t limit = 5u * run.machine.clock().hz() / 1000u;
+    EXPECT_GE(run.machine.clock().cycles(), limit);
+    EXPECT_LT(run.machine.clock().cycles(), limit + 16u) << "stopped within a block of the limit";
+}
+
+TEST(StrictRunner, MessagesNameCxxFunctionsAsTheSourceSpellsThem) {
+    // The loop where no idle function is: a hang, named by the mangled symbol that holds it.
+    ElfBuilder b = tiny_image(Program::hang);
+    b.symbols.push_back({"_ZN3bus14write_repeatedEtm", kProgram, 4});
+    std::string error;
+    const std::optional<ElfImage> image = load(b, "mangled", error);
+    ASSERT_TRUE(image) << error;
+    const struct {
+        std::uint32_t address;
+        std::string described;
+    } cases[] = {
+        {kProgram, " in bus::write_repeated(unsigned short, unsigned long)"},
+        {kProgram + 2, " in bus::write_repeated(unsigned short, unsigned long)+0x2"},
+        {kProgram + 0x20, " in delay_ms"},  // a C name stays as it is
+    };
+    for (const auto& c : cases) {
+        const std::string text = image->describe(c.address);
+        EXPECT_NE(text.find(c.described), std::string::npos) << text;
+        EXPECT_EQ(text.find("_ZN"), std::string::npos) << text;
+    }
+    // The run's own message (the SAM7X's tiny image runs in the flash's mirror at 0, which
+    // its symbols do not cover).
+    if constexpr (!kSam7x) {
+        TinyRun run(*image, small_limits());
+        ASSERT_TRUE(run.emulator) << run.error;
+        const sim::emu::Outcome outcome = run.emulator->run_demo();
+        EXPECT_NE(outcome.message.find("in bus::write_repeated(unsigned short, unsigned long)"), std::string::npos)
+            << outcome.message;
+    }
 }
 
 }  // namespace

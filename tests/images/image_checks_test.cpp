@@ -2,7 +2,10 @@
 // of the images (both boards' showcase, tour and examples) by a test per check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "examples/example_list.h"
@@ -102,6 +105,58 @@ TEST_P(ImageTest, RunsNoStaticInitialisers) {
 TEST_P(ImageTest, ExportsTheSymbolsDebuggersRelyOn) {
     const Faults faults = debugger_symbols(contents_, GetParam().layout(), GetParam().showcase);
     EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// binutils' readelf reads the image's DWARF (an oracle of its own): no function, scope,
+// range list or lookup-table entry of the debug information may claim code from address 0
+// on, where the linker leaves the ranges of the code it dropped (and where the LPC17xx's
+// flash and vector table are).
+TEST_P(ImageTest, DebugInformationClaimsNoCodeAtAddressZero) {
+    const std::string command =
+        "arm-none-eabi-readelf --debug-dump=info,aranges,Ranges '" + GetParam().elf().string() + "' 2>/dev/null";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe) << command;
+    Faults faults;
+    bool low_pc_zero = false, base_zero = false, saw_ranges = false;
+    std::uint32_t functions_with_code = 0;
+    std::string section;  // the .debug_* section readelf is showing
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    for (std::uint32_t line_number = 1; getline(&text, &capacity, pipe.get()) > 0; ++line_number) {
+        const std::string line = text;
+        unsigned long first = 0, second = 0, third = 0;
+        const auto value = [&](unsigned long& out) {
+            return std::sscanf(line.c_str() + line.find(':') + 1, " %lx", &out) == 1;
+        };
+        if (const std::size_t at = line.find("Contents of the .debug_"); at != std::string::npos) {
+            section = line.substr(at + 16, line.find(' ', at + 16) - (at + 16));
+        } else if (section == ".debug_info" && line.find("DW_AT_low_pc") != std::string::npos) {
+            low_pc_zero = value(first) && first == 0;
+            functions_with_code += first != 0;
+        } else if (section == ".debug_info" && line.find("DW_AT_high_pc") != std::string::npos) {
+            if (low_pc_zero && value(first) && first != 0)
+                faults.push_back("line " + std::to_string(line_number) + ": an entry from 0 of size " +
+                                 std::to_string(first));
+            low_pc_zero = false;
+        } else if (section == ".debug_rnglists" && line.find("(base address)") != std::string::npos) {
+            saw_ranges = true;
+            base_zero = std::sscanf(line.c_str(), " %lx %lx", &first, &second) == 2 && second == 0;
+        } else if (section == ".debug_rnglists" && line.find("<End of list>") != std::string::npos) {
+            base_zero = false;
+        } else if (section == ".debug_rnglists" &&
+                   std::sscanf(line.c_str(), " %lx %lx %lx", &first, &second, &third) == 3) {
+            saw_ranges = true;
+            if (second != third && (second == 0 || base_zero))
+                faults.push_back("line " + std::to_string(line_number) + ": " + line.substr(0, line.size() - 1));
+        } else if (section == ".debug_aranges" && line.find(':') == std::string::npos &&
+                   std::sscanf(line.c_str(), " %lx %lx", &first, &second) == 2 && first == 0 && second != 0) {
+            faults.push_back("line " + std::to_string(line_number) + ": " + line.substr(0, line.size() - 1));
+        }
+    }
+    std::free(text);
+    EXPECT_GT(functions_with_code, 10u) << "readelf showed no debug information";
+    EXPECT_TRUE(saw_ranges) << "readelf showed no range lists";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " entries:" << listed(Faults(faults.begin(), faults.begin() + std::min<std::size_t>(faults.size(), 10)));
 }
 
 TEST_P(ImageTest, RunsFromSramOnlyTheCodeTheResetHandlerCopies) {

@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineCase, ::testing::ValuesIn(kCases),
 
 // A write that fails part-way (here at the file-size limit, as a full disk would) removes
 // the partial file and names the system's reason: a picture command, and the emulator's
-// record of a run (the run cut short, so that scenes.json is its first file).
+// record of a run (the run cut short before any pause, so that the screen it ended on,
+// scene-01.png, is its first file).
 struct PartWayFailure {
     const char* command;
     int size_limit;                 // ulimit -f, in blocks
@@ -190,7 +191,7 @@ TEST_P(WriteThatFailsPartWay, LeavesNoFileAndNamesTheReason) {
 
 const PartWayFailure kPartWayFailures[] = {
     {"gallery", 1, {"gallery", "-o", "{dir}/big.png"}, "{dir}/big.png"},
-    {"emu", 0, {"emu", "--board", "lpc17xx", "--max-instructions", "1000000", "--out", "{dir}"}, "{dir}/lpc17xx/scenes.json",
+    {"emu", 0, {"emu", "--board", "lpc17xx", "--max-instructions", "1000000", "--out", "{dir}"}, "{dir}/lpc17xx/scene-01.png",
      "lpc17xx"},
 };
 

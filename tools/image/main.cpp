@@ -4,7 +4,9 @@
 //   tft32-image post-link --elf <image>.elf --map <image>.map [--boot-checksum]
 //
 // With --boot-checksum, word 7 of .isr_vector is set in the ELF itself so that words 0-7
-// sum to 0 (the LPC17xx boot ROM's test for valid user code), then read back. The memory
+// sum to 0 (the LPC17xx boot ROM's test for valid user code), then read back. The address
+// ranges of the code --gc-sections dropped are emptied in the debug information
+// (debug_info.h). The memory
 // use per region of the map is printed and written to <image>.size.txt. Any failure
 // removes the ELF and the files made from it, so the next build links again.
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/image/debug_info.h"
 #include "tools/image/post_link.h"
 
 namespace {
@@ -55,6 +58,16 @@ bool patch_boot_checksum(const std::string& elf, std::string& error) {
         return false;
     }
     std::printf("-- %s: boot checksum 0x%08X in word 7 of the vector table\n", fs::path(elf).stem().c_str(), checksum);
+    return true;
+}
+
+// The debug information of the functions --gc-sections dropped, out of a debugger's way.
+bool empty_discarded_debug_info(const std::string& elf, std::string& error) {
+    const std::optional<tools::image::DiscardedDebugInfo> emptied = tools::image::empty_discarded_ranges(elf, error);
+    if (!emptied) return false;
+    if (emptied->entries + emptied->ranges != 0)
+        std::printf("-- %s: debug information of discarded code emptied (%u entries, %u ranges at address 0)\n",
+                    fs::path(elf).stem().c_str(), emptied->entries, emptied->ranges);
     return true;
 }
 
@@ -110,7 +123,7 @@ int main(int argc, char** argv) {
     auto derived = [&](const char* suffix) { return fs::path(elf).replace_extension(suffix); };
     std::string error;
     const bool done = (!options.boot_checksum || patch_boot_checksum(options.elf, error)) &&
-                      report_size(options.elf, options.map, derived(".size.txt"), error);
+                      empty_discarded_debug_info(options.elf, error) && report_size(options.elf, options.map, derived(".size.txt"), error);
     if (done) return 0;
     std::error_code ignored;
     for (const fs::path& file : {elf, derived(".hex"), derived(".bin"), derived(".size.txt")}) fs::remove(file, ignored);

@@ -200,9 +200,9 @@ sim::emu::Outcome serve_gdb(sim::emu::Emulator& emulator, sim::Board board, int 
         std::fflush(stdout);
     };
     switch (server->serve(target, waits, notice)) {
-        case sim::emu::gdb::Server::End::exited: return {sim::emu::Outcome::Kind::stopped, "the demo ended under gdb"};
+        case sim::emu::gdb::Server::End::exited: return {sim::emu::Outcome::Kind::stopped, "the run ended under gdb"};
         case sim::emu::gdb::Server::End::detached: {
-            // As a board does when its debugger lets go: it runs on, here to the demo's end.
+            // As a board does when its debugger lets go: it runs on, here to the image's end.
             sim::emu::Outcome rest = emulator.run_demo();
             rest.message = "gdb detached; " + rest.message;
             return rest;
@@ -243,7 +243,12 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::optional<sim::emu::ElfImage> image;
     if (!load_image(command, o.board, o.elf, image)) return 1;
 
-    const std::string dir = o.out + "/" + o.board;
+    const bool showcase_image = image->address_of("showcase_pass").has_value();
+    // An application's scenes go to a folder of its own, never over the showcase's.
+    const std::string out = !o.out.empty()                      ? o.out
+                            : showcase_image || o.elf.empty() ? std::string("out")
+                                                              : "out/" + std::filesystem::path(o.elf).stem().string();
+    const std::string dir = out + "/" + o.board;
     std::string error;
     std::printf("%s: running the firmware image on the emulator, %s\n", o.board.c_str(), choice.name().c_str());
     std::fflush(stdout);
@@ -255,6 +260,9 @@ int run_emu(const tft32::EmulatedDemo& o) {
     options.passes = o.passes;
     options.instruction_limit = o.max_instructions;
     options.wall_clock_limit = std::chrono::seconds(o.max_seconds);
+    const unsigned passes = static_cast<unsigned>(std::max(o.passes, 1));
+    options.virtual_time_limit_ms = o.max_virtual_ms * passes;
+    const std::size_t max_scenes = std::size_t{o.max_scenes} * passes;
     const std::unique_ptr<sim::emu::Emulator> emulator = sim::emu::Emulator::create(machine, *image, options, error);
     if (!emulator) {
         tft32::report(command, error);
@@ -287,16 +295,18 @@ int run_emu(const tft32::EmulatedDemo& o) {
     const std::vector<std::string> names = board == sim::Board::sam7x
         ? std::vector<std::string>(std::begin(demo::kSam7xSceneNames), std::end(demo::kSam7xSceneNames))
         : std::vector<std::string>(std::begin(demo::kLpc17xxSceneNames), std::end(demo::kLpc17xxSceneNames));
-    const bool showcase_image = image->address_of("showcase_pass").has_value();
     std::uint64_t instructions_before = 0;
-    // After the recorder's own capture, which subscribed first.
-    const auto naming = machine.on_scene.add([&](std::uint64_t pause_ms) {
+    // After the recorder's own capture, which subscribed first. `named`: the scene has the
+    // name the application gave it (a snapshot, the end of the run).
+    const auto captured = [&](std::uint64_t pause_ms, bool named) {
         sim::output::Scene& scene = recorder.scenes().back();
         const std::size_t i = recorder.scenes().size() - 1;
         // The start-up scenes come once; a second pass repeats the showcase's names.
         const std::size_t startup = 3, showcase = names.size() - startup;
-        if (!showcase_image)
-            scene.name = "Scene " + std::to_string(i + 1);  // an application of its own
+        if (named)
+            scene.name = scene.name.empty() ? "Snapshot " + std::to_string(i + 1) : scene.name;
+        else if (!showcase_image)
+            scene.name = "Pause of " + std::to_string(pause_ms) + " ms";  // an application of its own
         else
             scene.name = i < startup ? names[i] : names[startup + (i - startup) % showcase];
         scene.instructions = emulator->instructions() - instructions_before;
@@ -314,7 +324,12 @@ int run_emu(const tft32::EmulatedDemo& o) {
                                            write_error))
                 tft32::report(command, write_error);
         }
-    });
+        if (recorder.scenes().size() == max_scenes)
+            emulator->end_run(sim::emu::Outcome::Kind::ran_to_limit,
+                              "still running after " + std::to_string(max_scenes) + " scenes (the limit)");
+    };
+    const auto pause_scenes = machine.on_scene.add([&](std::uint64_t pause_ms) { captured(pause_ms, false); });
+    const auto snapshots = machine.on_snapshot.add([&](const std::string&) { captured(0, true); });
 
     sim::emu::Outcome outcome =
         o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
@@ -331,6 +346,11 @@ int run_emu(const tft32::EmulatedDemo& o) {
                        std::to_string(machine.clock().nanoseconds() / 1000000u) + " ms";
     }
 
+    // The screen the run ended on, if no scene shows it yet.
+    if (recorder.capture_end(outcome.kind == sim::emu::Outcome::Kind::stopped        ? "The end"
+                             : outcome.kind == sim::emu::Outcome::Kind::ran_to_limit ? "At the limit"
+                                                                                     : "Where the run stopped"))
+        captured(0, true);
     std::vector<sim::output::Scene>& scenes = recorder.scenes();
     const std::optional<std::uint32_t> device_code = emulator->read_symbol_u32("DeviceCode");
     const bool programmed = (choice.kind == sim::panel::ControllerKind::ili932x ||
@@ -348,7 +368,9 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::snprintf(drive_note, sizeof drive_note, "MCU drives into a read strobe for up to %.1f ns (%llu strobes)",
                   drive.longest_ps / 1000.0, static_cast<unsigned long long>(drive.strobes));
     run.notes.push_back(drive_note);
-    if (!outcome.ok()) run.notes.push_back("run stopped: " + outcome.message);
+    const bool normal_end = outcome.ok() || outcome.kind == sim::emu::Outcome::Kind::ran_to_limit;
+    if (!normal_end) run.notes.push_back("run stopped: " + outcome.message);
+    if (outcome.kind == sim::emu::Outcome::Kind::ran_to_limit) run.notes.push_back("run ended: " + outcome.message);
     if (!sim::output::write_scenes(dir, run, scenes, error)) {
         tft32::report(command, error);
         return 1;
@@ -356,13 +378,13 @@ int run_emu(const tft32::EmulatedDemo& o) {
     if (o.speed > 0 && !scenes.empty()) {
         std::vector<sim::output::Frame> frames;
         for (const sim::output::Scene& s : scenes) frames.push_back({&s.screen, static_cast<unsigned>(s.pause_ms / o.speed)});
-        if (!sim::output::write_gif(dir + "/showcase.gif", frames, error)) {
+        if (!sim::output::write_gif(dir + (showcase_image ? "/showcase.gif" : "/animation.gif"), frames, error)) {
             tft32::report(command, error);
             return 1;
         }
     }
     // A contact sheet already in the folder is rewritten, so it shows this run.
-    if (command == "emu" && !sim::output::refresh_contact_sheet(o.out, error)) {
+    if (command == "emu" && !sim::output::refresh_contact_sheet(out, error, o.sheet)) {
         tft32::report(command, error);
         return 1;
     }
@@ -372,7 +394,16 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
     print_summary(*emulator, overflow, stdout);
+    if (o.sheet) std::printf("Contact sheet: %s/index.html\n", out.c_str());
     if (!trace_error.empty()) tft32::report(command, trace_error);
+    if (outcome.kind == sim::emu::Outcome::Kind::ran_to_limit) {
+        // An endless main loop (a UI that never idles) ends here: no failure.
+        std::printf("%s: the application never reached tft32_idle; the run ended at the limit (--max-virtual-ms %llu, "
+                    "--max-scenes %zu) with its last screen in scene-%02zu\n",
+                    o.board.c_str(), static_cast<unsigned long long>(options.virtual_time_limit_ms), max_scenes,
+                    scenes.size());
+        return trace_error.empty() ? 0 : 1;
+    }
     if (!outcome.ok()) tft32::report(command, outcome.message);
     return trace_error.empty() && outcome.ok() ? 0 : 1;
 }
@@ -457,7 +488,10 @@ tft32::RegisterCommand registration{
              ->check(CLI::IsMember({"sam7x", "lpc17xx"}));
          sub.add_option("--elf", o->elf, "the image; without it, build/<board>/tft32_<board>.elf (or the installed one)");
          tft32::add_controller_option(sub, o->controller, tft32::ControllerUse::any);
-         sub.add_option("--out", o->out, "output folder (scenes go to OUT/<board>/)")->capture_default_str();
+         sub.add_option("--out", o->out,
+                        "output folder (scenes go to OUT/<board>/); default: out, or out/<image name> for an "
+                        "application's --elf");
+         sub.add_flag("--sheet", o->sheet, "write the contact sheet OUT/index.html of every board in OUT");
          sub.add_flag("--real-delays", o->real_delays, "run delay_ms's loops instead of fast-forwarding them");
          sub.add_flag("--per-instruction-model", o->per_instruction_model,
                       "watch every instruction (the reference the per-block cycle count is held to; slower)");
@@ -481,6 +515,15 @@ tft32::RegisterCommand registration{
          sub.add_option("--max-seconds", o->max_seconds, "stop the run after this much wall-clock time")
              ->capture_default_str()
              ->check(CLI::Range(1, 86400));
+         sub.add_option("--max-virtual-ms", o->max_virtual_ms,
+                        "end the run after this much virtual time: an endless main loop ends here, exit 0 (per "
+                        "showcase pass with --passes)")
+             ->capture_default_str()
+             ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 32));
+         sub.add_option("--max-scenes", o->max_scenes,
+                        "end the run at this many scenes, exit 0 (per showcase pass with --passes)")
+             ->capture_default_str()
+             ->check(CLI::Range(1u, 100000u));
          o->bench = sub.add_subcommand("bench", "cycles per pixel of the image's drawing operations against the floor");
          o->bench->add_option("--board", o->bench_boards, "sam7x, lpc17xx; without it, both")
              ->check(CLI::IsMember({"sam7x", "lpc17xx"}));
