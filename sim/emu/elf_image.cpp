@@ -365,7 +365,10 @@ namespace {
 
 // A C++ symbol as its source spells it (bus::write_repeated(unsigned short, unsigned long));
 // any other name as it is.
+// Only a C++ symbol's name (_Z...): __cxa_demangle also reads a plain C name such as "o"
+// or "i" as a type's encoding ("unsigned __int128", "int").
 std::string demangled(const std::string& name) {
+    if (name.rfind("_Z", 0) != 0) return name;
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status),
                                                            &std::free);

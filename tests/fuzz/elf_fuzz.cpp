@@ -9,6 +9,9 @@
 //   at its load and its run address, no two overlapping at either; every loaded section's
 //   bytes are its size; symbols and mapping symbols are sorted by address, each found by its
 //   name, and an address is described by the symbol that contains it or the nearest below.
+#include <cxxabi.h>
+#include <cstdlib>
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -21,6 +24,16 @@
 #include "tests/fuzz/support/report.h"
 
 namespace {
+
+// A symbol's name as descriptions show it: a C++ one (_Z...) demangled where it can be.
+std::string shown_name(const std::string& name) {
+    if (name.rfind("_Z", 0) != 0) return name;
+    int status = 0;
+    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    std::string shown = status == 0 && text ? std::string(text) : name;
+    std::free(text);
+    return shown;
+}
 
 using sim::emu::ElfImage;
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
@@ -87,7 +100,7 @@ void check_image(const ElfImage& image, std::size_t file_size) {
             // A symbol that covers the address names it; a nearest one below only from its own section.
             const bool covers = containing->size != 0 && at - containing->address < containing->size;
             if (covers)
-                FUZZ_CHECK(image.describe(at).find(containing->name) != std::string::npos,
+                FUZZ_CHECK(image.describe(at).find(shown_name(containing->name)) != std::string::npos,
                            "the description of 0x%08X does not name %s", at, containing->name.c_str());
         }
     }

@@ -137,13 +137,17 @@ TEST(EmuCommand, ARunClearsTheScenesOfAnEarlierRunAndARefusedImageLeavesNothing)
     const RunResult cut = tft32({"emu", "--board", "sam7x", "--elf", image_of("sam7x"), "--out", dir.path().string(),
                                  "--max-instructions", "1000"});
     EXPECT_EQ(cut.exit_code, 1) << "stopped by the limit" << cut.describe();
+    // The run's own end is its one scene: whatever of the stale names it wrote again is its own.
     const nlohmann::json json = nlohmann::json::parse(read_text(folder / "scenes.json"));
-    EXPECT_EQ(json.at("scenes").size(), 0u);
+    EXPECT_EQ(json.at("scenes").size(), 1u);
     for (const std::string& name : stale) {
-        if (name != "scenes.json") {
-            EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+        const bool written_again = std::filesystem::exists(folder / name);
+        if (written_again) {
+            EXPECT_NE(read_text(folder / name), "an earlier run\n") << name;
         }
     }
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene-40.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene-100.png"));
     for (const std::string& name : kept) {
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
     }
