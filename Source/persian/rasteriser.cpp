@@ -56,13 +56,11 @@ constexpr int kBrushReachUp = brush_reach(true);
 constexpr int kBrushReachDown = brush_reach(false);
 static_assert(kBrushReachUp == 1 && kBrushReachDown == 2, "the brushes span rows -1 to +2");
 
-// Only points on the screen are written. Every write to the screen is the one the glyph's
-// pixel order gives, in that order; what is skipped are the points off it (italic rows past
-// the right edge, brush pixels above the top, glyphs left of column 0 or below the bottom),
-// which the pixel writer would cut to the controller's address widths and so send outside
-// the GRAM or, from row 256 or column 512 on, onto an unrelated cell. So a glyph cell wholly
-// off the screen costs no bus traffic, and the cost of a glyph is bounded by the screen
-// whatever the size.
+// Only points inside the clip rectangle (at most the screen) are written. Every write is the
+// one the glyph's pixel order gives, in that order; what is skipped are the points outside
+// (italic rows past the right edge, brush pixels above the top, glyphs left of column 0 or
+// below the bottom). So a glyph cell wholly outside costs no bus traffic, and the cost of a
+// glyph is bounded by the screen whatever the size.
 //
 // The loops below are the glyph's hot path: per ink pixel they make the pixel write and
 // little else. The attributes are read once per glyph (a pixel writer that is an external
@@ -96,31 +94,42 @@ struct Paint;
 // the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
 // (x, colour) stamps.
 
+// The clip rectangle's edges, read once a glyph (nothing changes it while one is drawn).
+struct Edges {
+    int left, top, right, bottom;  // inclusive; left > right when nothing may be drawn
+    Edges() : left(clip::area.left), top(clip::area.top), right(clip::right()), bottom(clip::bottom()) {}
+};
+
+// Columns c of a row whose column 0 lies at `right` (column c at right - c) that fall
+// between the edges, as bits.
+[[gnu::noinline]] uint32_t columns_between(const Edges& e, int32_t right) {
+    const int64_t first = int64_t{right} - e.right, last = int64_t{right} - e.left;
+    if (last < 0 || first >= kColumnLimit || first > last) return 0;
+    uint32_t mask = kAllColumns;
+    if (first > 0) mask &= ~((1u << first) - 1);
+    if (last < kColumnLimit - 1) mask &= (2u << last) - 1;
+    return mask;
+}
+
 // Effect 0 at size 1: the anchor itself. The row and the columns are checked once a row, so a
 // pixel costs its write alone.
 struct UnitStamp {
     static constexpr bool kUnit = true;  // anchors one column apart
     unsigned int gram_x = 0;  // of the row
+    Edges edges;
     // Looked up once a glyph: nothing changes DeviceCode while one is drawn.
     window::CursorRegisters cursor;
     [[gnu::always_inline]] explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
     [[gnu::always_inline]] bool start_row(int32_t row_y) {
         gram_x = pixels::gram_x(static_cast<unsigned int>(row_y));
-        return row_y >= 0 && row_y < HEIGHT;
+        return row_y >= edges.top && row_y <= edges.bottom;
     }
-    // Column c lies at right - c: on the screen for c from right - (WIDTH - 1) to right.
-    [[gnu::always_inline]] static uint32_t columns(int32_t right, uint32_t all) {
-        // The usual row: all twelve columns on the screen.
-        if (static_cast<uint32_t>(right - (kColumnLimit - 1)) <= static_cast<uint32_t>(WIDTH - kColumnLimit)) return all;
-        return columns_near_an_edge(right) & all;
-    }
-    [[gnu::noinline]] static uint32_t columns_near_an_edge(int32_t right) {
-        const int32_t first = right - (WIDTH - 1);
-        if (right < 0 || first >= kColumnLimit) return 0;
-        uint32_t mask = kAllColumns;
-        if (first > 0) mask &= ~((1u << first) - 1);
-        if (right < kColumnLimit - 1) mask &= (2u << right) - 1;
-        return mask;
+    // Column c lies at right - c: between the edges for c from right - edges.right to
+    // right - edges.left.
+    [[gnu::always_inline]] uint32_t columns(int32_t right, uint32_t all) const {
+        // The usual row: all twelve columns inside.
+        if (right - (kColumnLimit - 1) >= edges.left && right <= edges.right) return all;
+        return columns_between(edges, right) & all;
     }
     // tftlcd_write_pixel inline: the bus constants stay in registers from pixel to pixel.
     [[gnu::always_inline]] void operator()(int32_t x, int color) const {
@@ -129,26 +138,27 @@ struct UnitStamp {
 };
 
 // Effect 0: the size x size block, column by column from its left, each top down. Only the
-// block's part on the screen is visited, so a huge size costs no more than the screen.
-// kInlineWrites: the pixel writes inline, as UnitStamp makes them (for the one variant run
-// from SRAM; the others call tftlcd_write_pixel and stay small).
+// block's part inside the clip rectangle is visited, so a huge size costs no more than the
+// screen. kInlineWrites: the pixel writes inline, as UnitStamp makes them (for the one variant
+// run from SRAM; the others call tftlcd_write_pixel and stay small).
 template <typename Coord, bool kInlineWrites = false>
 struct BlockStamp {
     static constexpr bool kUnit = false;
     Coord size;
     Coord y = 0, l_first = 0, l_end = 0;
+    Edges edges;
     window::CursorRegisters cursor;  // looked up once a glyph, as UnitStamp does
     [[gnu::always_inline]] explicit BlockStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
-        l_first = clamp<Coord>(-row_y, 0, size);
-        l_end = clamp<Coord>(HEIGHT - row_y, 0, size);
+        l_first = clamp<Coord>(Coord{edges.top} - row_y, 0, size);
+        l_end = clamp<Coord>(Coord{edges.bottom} + 1 - row_y, 0, size);
         return l_first < l_end;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] uint32_t columns(Coord, uint32_t all) const { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
-        const Coord k_end = clamp<Coord>(WIDTH - x, 0, size);
-        for (Coord k = clamp<Coord>(-x, 0, size); k < k_end; ++k)
+        const Coord k_end = clamp<Coord>(Coord{edges.right} + 1 - x, 0, size);
+        for (Coord k = clamp<Coord>(Coord{edges.left} - x, 0, size); k < k_end; ++k)
             for (Coord l = l_first; l < l_end; ++l) {
                 if constexpr (kInlineWrites) {
                     pixels::write_pixel_in_loop(cursor, static_cast<unsigned int>(x + k),
@@ -160,23 +170,26 @@ struct BlockStamp {
     }
 };
 
-// Effects 1-5: the brush's points in its order, each written if it is on the screen.
+// Effects 1-5: the brush's points in its order, each written if it is inside the clip
+// rectangle.
 template <typename Coord>
 struct BrushStamp {
     static constexpr bool kUnit = false;
     Brush brush;
     Coord y = 0;
+    Edges edges;
     explicit BrushStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
-        return row_y + kBrushReachDown >= 0 && row_y - kBrushReachUp < HEIGHT;
+        return row_y + kBrushReachDown >= edges.top && row_y - kBrushReachUp <= edges.bottom;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] uint32_t columns(Coord, uint32_t all) const { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
         for (int i = 0; i < brush.count; ++i) {
             const Coord px = x + brush.offsets[i].dx;
             const Coord py = y + brush.offsets[i].dy;
-            if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) write_pixel(px, py, color);
+            if (px >= edges.left && px <= edges.right && py >= edges.top && py <= edges.bottom)
+                write_pixel(px, py, color);
         }
     }
 };
@@ -228,7 +241,7 @@ template <typename Coord, typename Stamp, bool kBackground>
         uint32_t ink_bits = *row & column_mask;
         if (!kBackground && ink_bits == 0) continue;
         if (!stamp.start_row(y)) continue;
-        uint32_t visible = Stamp::columns(right, column_mask);
+        uint32_t visible = stamp.columns(right, column_mask);
         Coord x = right;
         if (kBackground) {
             for (; visible != 0; visible >>= 1, ink_bits >>= 1, x -= step)

@@ -61,14 +61,18 @@ TEST_F(Pixels, ReadGoesOverTheBusWithTheDummyRead) {
     EXPECT_EQ(reads, 2) << "one dummy read, one data read";
 }
 
-TEST_F(Pixels, ControllerPointsAreGramAddressesCutToEightBits) {
+TEST_F(Pixels, ControllerPointsBeyondTheGramAreNotDrawn) {
+    panel().set_gram(44, 5, 0x1111);
+    panel().set_gram(0, 5, 0x2222);
     LCD_DrawPoint1(12, 300, 0x07E0);
-    LCD_DrawPoint(300, 5);  // X reaches the controller as 300 & 0xFF = 44
+    LCD_DrawPoint(300, 5);   // beyond the 240 lines: not cut to 300 & 0xFF = 44
+    LCD_DrawPoint(256, 5);   // nor to 0
+    LCD_DrawPoint1(5, 320, 0x07E0);  // beyond the 320 addresses
     const auto cells = gram_writes();
-    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0], (GramPoint{12, 300}));
-    EXPECT_EQ(cells[1], (GramPoint{44, 5}));
-    EXPECT_EQ(panel().gram(44, 5), POINT_COLOR);
+    EXPECT_EQ(panel().gram(44, 5), 0x1111) << "no point wrapped onto the GRAM";
+    EXPECT_EQ(panel().gram(0, 5), 0x2222);
 }
 
 TEST_F(Pixels, WholeScreenFills) {
