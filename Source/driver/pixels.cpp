@@ -40,12 +40,15 @@ RowRuns::~RowRuns() {
     if (switched_) window::horizontal_first();
 }
 
+void RowRuns::prepare() {
+    if (switched_) return;
+    ensure_whole_window();
+    window::vertical_first();
+    switched_ = true;
+}
+
 void RowRuns::begin(int x, int y) {
-    if (!switched_) {
-        ensure_whole_window();
-        window::vertical_first();
-        switched_ = true;
-    }
+    prepare();
     window::set_address(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x));
     open_burst();
 }

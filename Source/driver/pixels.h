@@ -90,6 +90,34 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
                              static_cast<unsigned int>(color));
 }
 
+// What RowRuns::begin(x, y) does for a row whose GRAM X (gram_x(y)) is given, inline, for
+// the loops that write many short runs (glyph rows): the address set and the GRAM index in
+// the pin steps of a point's write, `cursor` looked up once, the bus constants kept in
+// registers. The caller sends the run's words with bus::write_data_in_run(run, word), then
+// closes it with close_run_in_loop. The entry mode must have been switched (RowRuns::prepare)
+// and (x, y) lie inside the clip rectangle.
+[[gnu::always_inline]] inline port::SendRun open_run_in_loop(window::CursorRegisters cursor, unsigned int x,
+                                                            unsigned int gram_x_of_row) {
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    const port::SendRun run = port::send_opening_run(cursor.x);
+    port::write_strobe();
+    LCD_RS(1);
+    LCD_RD(1);
+    bus::write_data_in_run(run, static_cast<unsigned short>(gram_x_of_row));
+    LCD_CS(1);
+    bus::write_register_in_run(run, cursor.y, x);
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    bus::write_data_in_run(run, reg::GRAM_DATA);
+    LCD_RS(1);
+    LCD_RD(1);
+    return run;
+}
+[[gnu::always_inline]] inline void close_run_in_loop() { LCD_CS(1); }
+
 // Whether the GRAM window may be other than the whole GRAM: the window blocks (grid text,
 // bar graph, bitmaps) leave it on their block, as callers know them to. The runs below need
 // the whole window and put it back first when it may not be.
@@ -117,6 +145,9 @@ public:
     // writes the next point to the right; end() closes it.
     void begin(int x, int y);
     static void end() { wr_dat_stop(); }
+    // Switches the entry mode for the runs that follow, as the first begin does: for loops
+    // that write their runs with open_run_in_loop.
+    void prepare();
 
 private:
     bool switched_ = false;  // the entry mode advances along the rows

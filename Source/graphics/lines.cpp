@@ -129,7 +129,41 @@ void tftlcd_draw_line(int x0, int y0, int x1, int y1, int color) {
         return rows.fill_between(x0, x1, y0, c);
     }
     if (x0 == x1 && y0 != y1) return pixels::fill_column(x0, y0 < y1 ? y0 : y1, y0 < y1 ? y1 : y0, c);
-    line_stretches(nullptr, x0, y0, x1, y1, c);
+    // The differences and the error term are 64 bits wide: between any two int points the
+    // doubled differences exceed an int. On the screen they are the same numbers.
+    int64_t dy = static_cast<int64_t>(y1) - y0;
+    int64_t dx = static_cast<int64_t>(x1) - x0;
+    const int stepy = dy < 0 ? -1 : 1;
+    const int stepx = dx < 0 ? -1 : 1;
+    dy = (dy < 0 ? -dy : dy) * 2;
+    dx = (dx < 0 ? -dx : dx) * 2;
+    tftlcd_write_pixel(static_cast<unsigned int>(x0), static_cast<unsigned int>(y0), color);
+    if (dx > dy) {
+        // x is the major axis. Ties (fraction exactly 0) step y: the minor axis advances
+        // toward the end point first, so A->B and B->A may pick different pixels.
+        int64_t fraction = dy - (dx / 2);
+        while (x0 != x1) {
+            if (fraction >= 0) {
+                y0 += stepy;
+                fraction -= dx;
+            }
+            x0 += stepx;
+            fraction += dy;
+            tftlcd_write_pixel(static_cast<unsigned int>(x0), static_cast<unsigned int>(y0), color);
+        }
+    } else {
+        // y is the major axis, including the exact diagonal and the single point.
+        int64_t fraction = dx - (dy / 2);
+        while (y0 != y1) {
+            if (fraction >= 0) {
+                x0 += stepx;
+                fraction -= dy;
+            }
+            y0 += stepy;
+            fraction += dx;
+            tftlcd_write_pixel(static_cast<unsigned int>(x0), static_cast<unsigned int>(y0), color);
+        }
+    }
 }
 
 void tftlcd_draw_line2(int x0, int y0, int d, int l, int alpha, int color) {

@@ -170,11 +170,19 @@ void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
     const unsigned short c = low_half(color);
     // The rows count in 64 bits, so that rows reaching past the int range are held at its
     // end like the other coordinates instead of overflowing.
+    // A row's lower half width is the next row's upper one: computed once. A pair of rows
+    // wholly above or below the clip rectangle draws nothing, so it is not computed at all.
+    int64_t known_offset = INT64_MIN;
+    double known_width = 0.0;
     for (int64_t row = static_cast<int64_t>(y0) - b; row < static_cast<int64_t>(y0) + b; ++row) {
         const int y1 = moved(y0, row - y0);
         const int y2 = moved(y0, row + 1 - y0);
-        const double upper = ellipse_half_width(row - y0, b);
-        const double lower = ellipse_half_width(row + 1 - y0, b);
+        if (y2 < clip::area.top || y1 > clip::bottom()) continue;
+        const int64_t offset = row - y0;
+        const double upper = offset == known_offset ? known_width : ellipse_half_width(offset, b);
+        const double lower = ellipse_half_width(offset + 1, b);
+        known_offset = offset + 1;
+        known_width = lower;
         // Truncated toward zero; a boundary beyond the int range saturates and fails the
         // column test below like any other off-screen column.
         const int x11 = truncate_to_int(static_cast<double>(x0) - static_cast<double>(a) * upper);

@@ -94,6 +94,11 @@ struct Paint;
 // the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
 // (x, colour) stamps.
 
+// The screen's edges, known when compiled: the usual case, the whole screen the clip.
+struct ScreenEdges {
+    static constexpr int left = 0, top = 0, right = WIDTH - 1, bottom = HEIGHT - 1;
+};
+
 // The clip rectangle's edges, read once a glyph (nothing changes it while one is drawn).
 struct Edges {
     int left, top, right, bottom;  // inclusive; left > right when nothing may be drawn
@@ -102,8 +107,8 @@ struct Edges {
 
 // Columns c of a row whose column 0 lies at `right` (column c at right - c) that fall
 // between the edges, as bits.
-[[gnu::noinline]] uint32_t columns_between(const Edges& e, int32_t right) {
-    const int64_t first = int64_t{right} - e.right, last = int64_t{right} - e.left;
+[[gnu::noinline]] uint32_t columns_between(int left_edge, int right_edge, int32_t right) {
+    const int64_t first = int64_t{right} - right_edge, last = int64_t{right} - left_edge;
     if (last < 0 || first >= kColumnLimit || first > last) return 0;
     uint32_t mask = kAllColumns;
     if (first > 0) mask &= ~((1u << first) - 1);
@@ -113,10 +118,11 @@ struct Edges {
 
 // Effect 0 at size 1: the anchor itself. The row and the columns are checked once a row, so a
 // pixel costs its write alone.
+template <typename EdgesOf>
 struct UnitStamp {
     static constexpr bool kUnit = true;  // anchors one column apart
     unsigned int gram_x = 0;  // of the row
-    Edges edges;
+    EdgesOf edges;
     // Looked up once a glyph: nothing changes DeviceCode while one is drawn.
     window::CursorRegisters cursor;
     [[gnu::always_inline]] explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
@@ -129,7 +135,7 @@ struct UnitStamp {
     [[gnu::always_inline]] uint32_t columns(int32_t right, uint32_t all) const {
         // The usual row: all twelve columns inside.
         if (right - (kColumnLimit - 1) >= edges.left && right <= edges.right) return all;
-        return columns_between(edges, right) & all;
+        return columns_between(edges.left, edges.right, right) & all;
     }
     // tftlcd_write_pixel inline: the bus constants stay in registers from pixel to pixel.
     [[gnu::always_inline]] void operator()(int32_t x, int color) const {
@@ -258,9 +264,74 @@ template <typename Coord, typename Stamp, bool kBackground>
     paint<Coord, Stamp, kBackground>(p);
 }
 
-// The plain glyph without a highlight, the most drawn, where the board runs code fastest.
-TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp, false>(p); }
-TFT32_RAMFUNC void paint_block(const Paint& p) { paint<int32_t, BlockStamp<int32_t, true>, false>(p); }
+// Effect 0 (the size x size block) with 32-bit coordinates, as runs: each screen row of a
+// glyph row goes out as one run per stretch of columns, the stretches of ink alone or, with
+// the background, the row's columns whole, each column `size` words of its colour. Column c
+// of a glyph row covers x from right - c size to right - c size + size - 1; the runs run
+// left to right, so from the last column to the first. The same points, each written once,
+// as the block stamps write them one by one.
+template <bool kBackground>
+[[gnu::always_inline]] inline void paint_runs(const Paint& p) {
+    const Edges edges;
+    pixels::RowRuns runs;  // the entry mode switched before the first run, back at the end
+    const window::CursorRegisters cursor = window::cursor_registers();  // once a glyph
+    const int32_t size = p.size, slant = p.slant;
+    const uint32_t column_mask = (1u << p.columns) - 1;
+    const unsigned short ink = static_cast<unsigned short>(p.ink), paper = static_cast<unsigned short>(p.paper);
+    int32_t right = 317 - p.pen_x + 7 * slant;  // column 0's first point on row 0
+    int32_t y = p.pen_y;
+    for (const uint32_t* row = p.rows; row != p.rows + persian::kGlyphRows; ++row, y += size, right -= slant) {
+        const uint32_t ink_bits = *row & column_mask;
+        if (!kBackground && ink_bits == 0) continue;
+        const int32_t top = y > edges.top ? y : edges.top;
+        const int32_t bottom = y + size - 1 < edges.bottom ? y + size - 1 : edges.bottom;
+        if (top > bottom) continue;
+        // The columns that reach between the left and right edges: c from `low` to `high`.
+        int32_t high = p.columns - 1, low = 0;
+        while (high >= 0 && right - high * size + size - 1 < edges.left) --high;
+        while (low <= high && right - low * size > edges.right) ++low;
+        if (low > high) continue;
+        const auto first_x = [&](int32_t c) { return right - c * size > edges.left ? right - c * size : edges.left; };
+        const auto last_x = [&](int32_t c) {
+            const int32_t x = right - c * size + size - 1;
+            return x < edges.right ? x : edges.right;
+        };
+        runs.prepare();
+        for (int32_t screen_row = top; screen_row <= bottom; ++screen_row) {
+            const unsigned int gram_x = pixels::gram_x(static_cast<unsigned int>(screen_row));
+            if (kBackground) {
+                const port::SendRun run =
+                    pixels::open_run_in_loop(cursor, static_cast<unsigned int>(first_x(high)), gram_x);
+                for (int32_t c = high; c >= low; --c) {
+                    const unsigned short color = (ink_bits >> c & 1u) != 0 ? ink : paper;
+                    for (int32_t x = first_x(c), end = last_x(c); x <= end; ++x) bus::write_data_in_run(run, color);
+                }
+                pixels::close_run_in_loop();
+                continue;
+            }
+            // Each stretch of ink columns, from the last column to the first.
+            for (int32_t c = high; c >= low;) {
+                if ((ink_bits >> c & 1u) == 0) {
+                    --c;
+                    continue;
+                }
+                const int32_t stretch_high = c;
+                while (c >= low && (ink_bits >> c & 1u) != 0) --c;
+                const int32_t from = first_x(stretch_high), to = last_x(c + 1);
+                const port::SendRun run = pixels::open_run_in_loop(cursor, static_cast<unsigned int>(from), gram_x);
+                for (int32_t x = from; x <= to; ++x) bus::write_data_in_run(run, ink);
+                pixels::close_run_in_loop();
+            }
+        }
+    }
+}
+
+// The plain glyph and the highlighted one, where the board runs code fastest. At size 1 a
+// plain glyph's stretches of ink are short: point by point with the bus constants kept in
+// registers it costs less than as runs, each with its address set and index.
+TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp<ScreenEdges>, false>(p); }
+TFT32_RAMFUNC void paint_plain_runs(const Paint& p) { paint_runs<false>(p); }
+TFT32_RAMFUNC void paint_highlighted_runs(const Paint& p) { paint_runs<true>(p); }
 
 template <typename Coord, typename Stamp>
 void paint_with(const Paint& p) {
@@ -268,23 +339,13 @@ void paint_with(const Paint& p) {
     return paint_in_flash<Coord, Stamp, false>(p);
 }
 
-template <>
-void paint_with<int32_t, UnitStamp>(const Paint& p) {
-    if (p.background) return paint_in_flash<int32_t, UnitStamp, true>(p);
-    return paint_unit(p);
-}
-
-template <>
-void paint_with<int32_t, BlockStamp<int32_t>>(const Paint& p) {
-    if (p.background) return paint_in_flash<int32_t, BlockStamp<int32_t>, true>(p);
-    return paint_block(p);
-}
-
 void paint_rows(const Paint& p) {
     const bool block = p.brush_effect == 0;
     if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
-        if (block && p.size == 1) return paint_with<int32_t, UnitStamp>(p);
-        if (block) return paint_with<int32_t, BlockStamp<int32_t>>(p);
+        if (block && p.background) return paint_highlighted_runs(p);
+        if (block && p.size == 1 && clip::is_whole_screen()) return paint_unit(p);
+        if (block && p.size == 1) return paint_in_flash<int32_t, UnitStamp<Edges>, false>(p);
+        if (block) return paint_plain_runs(p);
         return paint_with<int32_t, BrushStamp<int32_t>>(p);
     }
     if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);

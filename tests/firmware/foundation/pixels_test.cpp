@@ -151,7 +151,22 @@ TEST_F(Pixels, PixelsAndGlyphsAddressTheCursorRegistersOfTheCurrentDeviceCode) {
             EXPECT_EQ(glyph[i].first, c.x_register) << std::hex << c.code << " write " << std::dec << i;
             EXPECT_EQ(glyph[i + 1].first, c.y_register) << std::hex << c.code << " write " << std::dec << i + 1;
         }
-        EXPECT_EQ(glyph.size(), 2 * pixel_values().size()) << "a cursor pair for every glyph pixel";
+        EXPECT_EQ(glyph.size(), 2 * pixel_values().size()) << "a cursor pair for every glyph pixel at size 1";
+
+        // At size 2 the glyph's stretches go out as runs: a cursor pair for each.
+        panel().clear_log();
+        tftlcd_goto_xy(100, 100);
+        tftlcd_put_bold_char('W', 2);
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
+        for (const auto& w : register_writes())
+            if (w.first != 0x03 && w.first != 0x11) runs.push_back(w);
+        ASSERT_FALSE(runs.empty()) << std::hex << c.code;
+        ASSERT_EQ(runs.size() % 2, 0u);
+        for (std::size_t i = 0; i < runs.size(); i += 2) {
+            EXPECT_EQ(runs[i].first, c.x_register) << std::hex << c.code << " run write " << std::dec << i;
+            EXPECT_EQ(runs[i + 1].first, c.y_register) << std::hex << c.code << " run write " << std::dec << i + 1;
+        }
+        EXPECT_LT(runs.size(), pixel_values().size()) << "fewer cursor pairs than half the points";
     }
     DeviceCode = fitted;
 }
