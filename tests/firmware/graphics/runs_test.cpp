@@ -188,6 +188,57 @@ TEST_P(Runs, LandAfterABlockLeftTheWindowNarrow) {
     }
 }
 
+// Glyphs of the block effect, drawn as runs, against their points one by one: glyph pixel
+// (row r, column c) at size s covers x from 317 - pen_x - s c + slant (7 - r), s wide, and
+// y from pen_y + s r, s high; with the highlight the columns without ink are paper.
+TEST_P(Runs, GlyphsAreTheirPointsOneByOneCutToTheClipRectangle) {
+    constexpr std::uint16_t kPaper = 0x07E0;
+    struct Glyph {
+        int index, size, pen_x, pen_y;
+        bool highlighted, slanted;
+    };
+    const Glyph glyphs[] = {
+        {'W', 1, 50, 20, false, false}, {'W', 2, 50, 20, false, false}, {'W', 3, 50, 20, true, false},
+        {'A', 2, 60, 40, true, true},   {'g', 1, 80, 60, true, false},  {'g', 2, 80, 60, false, true},
+        {'W', 2, 312, 20, true, false},  // across the left edge
+        {'A', 3, 100, 220, true, true},  // across the bottom
+        {'A', 2, 0, 100, true, true},    // italic rows past the right edge
+        {154, 4, 150, 100, false, false},
+    };
+    tftlcd_set_font_color(kInk);
+    tftlcd_text_highlight_color(kPaper);
+    tftlcd_font_effect(0);
+    for (const Clip& clip : {kScreen, Clip{40, 30, 200, 150, false}}) {
+        for (const Glyph& g : glyphs) {
+            paint_gram(kBackground);
+            if (!clip.whole) tftlcd_set_clip(clip.x0, clip.y0, clip.x1, clip.y1);
+            if (g.highlighted) tftlcd_text_highlight_on(); else tftlcd_text_highlight_off();
+            if (g.slanted) tftlcd_italic_on(); else tftlcd_italic_off();
+            x_font = g.pen_x;
+            y_font = g.pen_y;
+            tftlcd_put_bold_char(static_cast<char>(g.index), g.size);
+            tftlcd_reset_clip();
+
+            Canvas expected(kBackground, clip);
+            const int columns = std::min(12, static_cast<int>((font12x16[g.index][0] >> 12) & 0xFF));
+            const int slant = g.slanted ? 1 : 0;
+            for (int r = 0; r < 16; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    const bool ink = ((font12x16[g.index][r] >> c) & 1u) != 0;
+                    if (!ink && !g.highlighted) continue;
+                    const int x = 317 - g.pen_x - g.size * c + slant * (7 - r), y = g.pen_y + g.size * r;
+                    for (int k = 0; k < g.size; ++k)
+                        for (int l = 0; l < g.size; ++l) expected.plot(x + k, y + l, ink ? kInk : kPaper);
+                }
+            EXPECT_EQ(differences(expected), "") << "glyph " << g.index << " size " << g.size << " at " << g.pen_x
+                                                 << "," << g.pen_y << (g.highlighted ? " highlighted" : "")
+                                                 << (g.slanted ? " italic" : "") << (clip.whole ? "" : ", clipped");
+        }
+    }
+    tftlcd_text_highlight_off();
+    tftlcd_italic_off();
+}
+
 INSTANTIATE_TEST_SUITE_P(Controllers, Runs, ::testing::Values("9325", "9328", "9320", "9300", "8989", "8999"));
 
 }  // namespace
