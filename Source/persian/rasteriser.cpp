@@ -194,8 +194,13 @@ struct BrushStamp {
         for (int i = 0; i < brush.count; ++i) {
             const Coord px = x + brush.offsets[i].dx;
             const Coord py = y + brush.offsets[i].dy;
-            if (px >= edges.left && px <= edges.right && py >= edges.top && py <= edges.bottom)
+            // A 32-bit point off the clip rectangle stays off it taken as unsigned, and the
+            // pixel write passes over it; a 64-bit one could wrap onto it.
+            if constexpr (sizeof(Coord) == sizeof(unsigned int)) {
                 write_pixel(px, py, color);
+            } else if (px >= edges.left && px <= edges.right && py >= edges.top && py <= edges.bottom) {
+                write_pixel(px, py, color);
+            }
         }
     }
 };
