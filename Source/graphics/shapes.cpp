@@ -172,6 +172,15 @@ void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
     // end like the other coordinates instead of overflowing.
     // A row's lower half width is the next row's upper one: computed once. A pair of rows
     // wholly above or below the clip rectangle draws nothing, so it is not computed at all.
+    // The lower row of the last block, held until the next block's upper row joins it.
+    struct HeldRow {
+        int row, first, last;
+        bool held;
+        void flush(pixels::RowRuns& rows, unsigned short color) {
+            if (held) rows.fill(first, last, row, color);
+            held = false;
+        }
+    } pending{0, 0, 0, false};
     int64_t known_offset = INT64_MIN;
     double known_width = 0.0;
     for (int64_t row = static_cast<int64_t>(y0) - b; row < static_cast<int64_t>(y0) + b; ++row) {
@@ -193,13 +202,24 @@ void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
         const bool right_on_screen = on_screen_column(x21) && on_screen_column(x22);
         if (left_on_screen) graphics::draw_line_runs(runs, x11, y1, x12, y2, c);
         if (right_on_screen) graphics::draw_line_runs(runs, x21, y1, x22, y2, c);
-        if (fill != 0 && left_on_screen && right_on_screen) {
+        if (fill != 0 && left_on_screen && right_on_screen && x11 <= x22) {
             // A two-row block from the left boundary of the upper row to the right boundary
-            // of the lower one (tftlcd_draw_rectangle's block).
-            runs.fill(x11, x22, y1, c);
-            if (y2 != y1) runs.fill(x11, x22, y2, c);
+            // of the lower one (tftlcd_draw_rectangle's block). Its upper row is the row the
+            // block before covered last: where the two spans meet they are written as one.
+            if (pending.held && pending.row == y1 && pending.first <= int64_t{x22} + 1 && int64_t{x11} <= int64_t{pending.last} + 1) {
+                pending.first = pending.first < x11 ? pending.first : x11;
+                pending.last = pending.last > x22 ? pending.last : x22;
+            } else {
+                pending.flush(runs, c);
+                runs.fill(x11, x22, y1, c);
+            }
+            if (y2 != y1) {
+                pending.flush(runs, c);
+                pending = {y2, x11, x22, true};
+            }
         }
     }
+    pending.flush(runs, c);
 }
 
 void LCD_DrawRectangle(u8 x1, u16 y1, u8 x2, u16 y2) {
