@@ -93,7 +93,13 @@ if(PROJECT_IS_TOP_LEVEL)
     add_executable(tft32_tour_image_${board} ${TFT32_ROOT}/Source/tour/main.cpp)
     set_target_properties(tft32_tour_image_${board} PROPERTIES OUTPUT_NAME tft32_tour_${board})
     target_link_libraries(tft32_tour_image_${board} PRIVATE tft32_tour_${board} tft32::${board})
-    tft32_add_image(tft32_tour_image_${board})
+    if(board STREQUAL "lpc17xx")
+        # The tour drives every controller, the command-set ones through deeper calls: 1 KB
+        # of main stack keeps it within three quarters of its stack (it peaks at 400 bytes).
+        tft32_add_image(tft32_tour_image_${board} STACK_SIZE 1024)
+    else()
+        tft32_add_image(tft32_tour_image_${board})
+    endif()
     if(board STREQUAL "sam7x" AND NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
         # Every operation with every font and table: the 256 KB of flash hold it only built
         # for size. Other build types build it on request (and the linker says by how much).

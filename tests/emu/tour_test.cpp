@@ -65,7 +65,8 @@ TEST_P(Tour, EveryScreenAndBusCounterEqualsTheHostBuilds) {
     emu_checks::expect_no_bus_timing_violations(*emulator);
     emu_checks::expect_read_drive_within_the_code(*emulator, machine.mcu().core_clock_hz());
     EXPECT_GT(emulator->bus_timing().read_drive().strobes, 0u) << "the read sequence drives into its strobe";
-    emu_checks::expect_stacks_within_their_margins(*emulator);
+    // Its own stack sizes are the image checks' (the LPC17xx tour links 1 KB).
+    emu_checks::expect_stacks_within_their_margins(*emulator, kBoard == sim::Board::sam7x);
     std::printf("tour on %s: %llu instructions, %zu scenes, %llu index, %llu register, %llu pixel writes, %llu reads\n", GetParam(),
                 static_cast<unsigned long long>(emulator->instructions()), recorder.scenes().size(), static_cast<unsigned long long>(e.index_writes),
                 static_cast<unsigned long long>(e.register_writes), static_cast<unsigned long long>(e.pixel_writes),
