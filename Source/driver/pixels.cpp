@@ -19,8 +19,18 @@ void ensure_whole_window() {
 
 namespace {
 
+// A command-set controller opens its memory write with its own command (RAMWR, after the
+// address window), not the register-indexed 0x22: through LCD_WriteRAM_Prepare, reached by
+// a tail call, so that the bursts deep in a drawing's stack take no frame more for it.
+[[gnu::noinline]] void open_command_set_burst() {
+    LCD_WriteRAM_Prepare();
+    wr_dat_start();
+}
+
 void open_burst() {
     LCD_CS(0);
+    if (window::addressed_by_commands()) [[unlikely]]
+        return open_command_set_burst();
     wr_cmd(reg::GRAM_DATA);
     wr_dat_start();
 }
