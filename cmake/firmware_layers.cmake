@@ -27,7 +27,7 @@ function(tft32_add_layer board layer)
     # P: the target prefix of the calling tft32_add_firmware.
     set(target ${P}_${layer}_${board})
     file(GLOB sources CONFIGURE_DEPENDS ${TFT32_ROOT}/Source/${layer}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "/Source/(demo|tour)/main\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/Source/(demo|tour)/(unicode_)?main\\.cpp$")
     add_library(${target} STATIC ${sources})
     tft32_firmware_unit(${target})
     tft32_include_as(${target} PUBLIC ${layer} ${TFT32_ROOT}/Source/${layer})

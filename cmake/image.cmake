@@ -101,6 +101,15 @@ if(PROJECT_IS_TOP_LEVEL)
     else()
         tft32_add_image(tft32_tour_image_${board})
     endif()
+    # The tour's Unicode groups: tft32_tour_unicode_<board>.elf.
+    add_executable(tft32_tour_unicode_image_${board} ${TFT32_ROOT}/Source/tour/unicode_main.cpp)
+    set_target_properties(tft32_tour_unicode_image_${board} PROPERTIES OUTPUT_NAME tft32_tour_unicode_${board})
+    target_link_libraries(tft32_tour_unicode_image_${board} PRIVATE tft32_tour_${board} tft32::${board})
+    if(board STREQUAL "lpc17xx")
+        tft32_add_image(tft32_tour_unicode_image_${board} STACK_SIZE 1024)  # as the tour's
+    else()
+        tft32_add_image(tft32_tour_unicode_image_${board})
+    endif()
     if(board STREQUAL "sam7x" AND NOT CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
         # Every operation with every font and table: the 256 KB of flash hold it only built
         # for size. Other build types build it on request (and the linker says by how much).

@@ -94,9 +94,17 @@ void write_commands(const init::Command* commands, size_t count) {
     }
 }
 
+// A command of one parameter, that parameter in a register: the access control is sent
+// from deep in a drawing's runs, where a byte array on the stack would cost a frame more.
+void send_command_with(u8 code, u8 parameter) {
+    LCD_CS(0);
+    bus::write_index(code);
+    bus::write_word(parameter);
+    LCD_CS(1);
+}
+
 void send_access_control(const controller::Descriptor& row, bool vertical) {
-    const u8 value = static_cast<u8>(row.access_control | (vertical ? reg::dcs::MADCTL_MV : 0));
-    send_command(reg::dcs::MADCTL, &value, 1);
+    send_command_with(reg::dcs::MADCTL, static_cast<u8>(row.access_control | (vertical ? reg::dcs::MADCTL_MV : 0)));
 }
 
 // The command-set controllers' identification reads, in the table's order: the code of the

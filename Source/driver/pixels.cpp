@@ -3,10 +3,156 @@
 
 #include "driver/registers.h"
 
+namespace clip {
+constinit Area area{0, 0, WIDTH, HEIGHT};
+}  // namespace clip
+
+namespace pixels {
+
+constinit bool window_narrowed = false;
+
+void ensure_whole_window() {
+    if (!window_narrowed) return;
+    LCD_WindowMax();
+    window_narrowed = false;
+}
+
+namespace {
+
+// A command-set controller opens its memory write with its own command (RAMWR, after the
+// address window), not the register-indexed 0x22: through LCD_WriteRAM_Prepare, reached by
+// a tail call, so that the bursts deep in a drawing's stack take no frame more for it.
+[[gnu::noinline]] void open_command_set_burst() {
+    LCD_WriteRAM_Prepare();
+    wr_dat_start();
+}
+
+void open_burst() {
+    LCD_CS(0);
+    if (window::addressed_by_commands()) [[unlikely]]
+        return open_command_set_burst();
+    wr_cmd(reg::GRAM_DATA);
+    wr_dat_start();
+}
+
+// The rectangle cut to the clip rectangle; false when nothing is left.
+bool cut_area(int& x0, int& y0, int& x1, int& y1) {
+    return clip::cut(x0, x1, clip::area.left, clip::right()) && clip::cut(y0, y1, clip::area.top, clip::bottom());
+}
+
+// Up to this many rows a rectangle costs less as row runs (an address set each) than
+// through a window (its set-up and its restoring).
+constexpr int kRowsAsRuns = 4;
+
+}  // namespace
+
+RowRuns::~RowRuns() {
+    if (switched_) window::horizontal_first();
+}
+
+void RowRuns::prepare() {
+    if (switched_) return;
+    ensure_whole_window();
+    window::vertical_first();
+    switched_ = true;
+}
+
+void RowRuns::begin(int x, int y) {
+    prepare();
+    window::set_address(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x));
+    open_burst();
+}
+
+void RowRuns::fill_between(int x0, int x1, int y, unsigned short color) {
+    if (x0 <= x1) return fill(x0, x1, y, color);
+    fill(x1, x0, y, color);
+}
+
+void RowRuns::fill(int first, int last, int y, unsigned short color) {
+    if (y < clip::area.top || y > clip::bottom()) return;
+    if (!clip::cut(first, last, clip::area.left, clip::right())) return;
+    begin(first, y);
+    bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
+    end();
+}
+
+void fill_column(int x, int first, int last, unsigned short color) {
+    if (x < clip::area.left || x > clip::right()) return;
+    if (!clip::cut(first, last, clip::area.top, clip::bottom())) return;
+    ensure_whole_window();
+    window::set_address(static_cast<unsigned int>(239 - last), static_cast<unsigned int>(x));
+    open_burst();
+    bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
+    wr_dat_stop();
+}
+
+void fill_area(int x0, int y0, int x1, int y1, unsigned short color) {
+    if (!cut_area(x0, y0, x1, y1)) return;
+    if (x0 == x1) return fill_column(x0, y0, y1, color);
+    if (y1 - y0 < kRowsAsRuns) {
+        RowRuns rows;
+        for (int y = y0; y <= y1; ++y) rows.fill(x0, x1, y, color);
+        return;
+    }
+    // The window's lines run along the screen's columns, bottom row first.
+    const unsigned int first_line = static_cast<unsigned int>(239 - y1);
+    const unsigned int first_column = static_cast<unsigned int>(x0);
+    window::set(static_cast<u16>(first_line), static_cast<u16>(239 - y0), static_cast<u16>(first_column),
+                static_cast<u16>(x1));
+    window::set_address(first_line, first_column);
+    open_burst();
+    bus::write_repeated(color, static_cast<unsigned long>((x1 - x0 + 1) * (y1 - y0 + 1)));
+    wr_dat_stop();
+    LCD_WindowMax();
+    window_narrowed = false;
+}
+
+bool cut_block(int64_t first_line, int64_t lines, int64_t first_column, int64_t columns, BlockCut& cut) {
+    if (lines <= 0 || columns <= 0) return false;
+    int64_t line_first = first_line, line_last = first_line + lines - 1;
+    int64_t column_first = first_column, column_last = first_column + columns - 1;
+    cut.whole = line_first >= 239 - clip::bottom() && line_last <= 239 - clip::area.top &&
+                column_first >= clip::area.left && column_last <= clip::right() && !clip::is_empty();
+    if (!clip::cut(line_first, line_last, 239 - clip::bottom(), 239 - clip::area.top) ||
+        !clip::cut(column_first, column_last, clip::area.left, clip::right()))
+        return false;
+    cut.skip_lines = static_cast<unsigned int>(line_first - first_line);
+    cut.lines = static_cast<unsigned int>(line_last - line_first + 1);
+    cut.skip_columns = static_cast<unsigned int>(column_first - first_column);
+    cut.columns = static_cast<unsigned int>(column_last - column_first + 1);
+    return true;
+}
+
+void open_block_part(int64_t first_line, int64_t first_column, const BlockCut& cut) {
+    const unsigned int line = static_cast<unsigned int>(first_line + cut.skip_lines);
+    const unsigned int column = static_cast<unsigned int>(first_column + cut.skip_columns);
+    window::set(static_cast<u16>(line), static_cast<u16>(line + cut.lines - 1), static_cast<u16>(column),
+                static_cast<u16>(column + cut.columns - 1));
+    window::set_address(line, column);
+    window_narrowed = true;
+    window::vertical_first();
+    open_burst();
+}
+
+}  // namespace pixels
+
 extern "C" {
 
 u16 POINT_COLOR = 0x0000;
 u16 BACK_COLOR = 0xFFFF;
+
+void tftlcd_set_clip(int x0, int y0, int x1, int y1) {
+    int left = x0 < x1 ? x0 : x1, right = x0 < x1 ? x1 : x0;
+    int top = y0 < y1 ? y0 : y1, bottom = y0 < y1 ? y1 : y0;
+    if (!clip::cut(left, right, 0, WIDTH - 1) || !clip::cut(top, bottom, 0, HEIGHT - 1)) {
+        clip::area = {0, 0, 0, 0};
+        return;
+    }
+    clip::area = {left, top, static_cast<unsigned int>(right - left + 1),
+                  static_cast<unsigned int>(bottom - top + 1)};
+}
+
+void tftlcd_reset_clip(void) { clip::area = {0, 0, WIDTH, HEIGHT}; }
 
 // The first pixel write after DeviceCode changed: the look-up, then the write.
 [[gnu::noinline]] static void write_pixel_at(window::CursorRegisters cursor, unsigned int x, unsigned int y, int color) {
@@ -22,6 +168,7 @@ u16 BACK_COLOR = 0xFFFF;
 }
 
 TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
+    if (!clip::contains(x, y)) return;
     // LCD_SetCursor, then the GRAM write, every step inline.
     window::CursorRegisters cursor;
     if (!window::cached_cursor_registers(cursor)) [[unlikely]]
@@ -46,11 +193,17 @@ int tftlcd_read_pixel(int x, int y) {
     return color;
 }
 
-void tftlcd_clear(void) { LCD_Clear(0xFFFF); }
+void tftlcd_clear(void) { tftlcd_fill(0xFFFF); }
 
-void tftlcd_fill(int color) { LCD_Clear(static_cast<unsigned short>(color)); }
+void tftlcd_fill(int color) {
+    if (clip::is_whole_screen()) return LCD_Clear(static_cast<unsigned short>(color));
+    pixels::fill_area(0, 0, WIDTH - 1, HEIGHT - 1, static_cast<unsigned short>(color));
+}
 
 void LCD_DrawPoint1(u16 x, u16 y, u16 color) {
+    // Controller point (x, y) is screen point (y, 239 - x); an x beyond the GRAM is beyond
+    // every clip rectangle.
+    if (!clip::contains(y, 239u - x)) return;
     LCD_WindowMax();
     LCD_SetCursor(static_cast<u8>(x), y);
     LCD_CS(0);
@@ -63,6 +216,21 @@ void LCD_DrawPoint1(u16 x, u16 y, u16 color) {
 void LCD_DrawPoint(u16 x, u16 y) { LCD_DrawPoint1(x, y, POINT_COLOR); }
 
 void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color) {
+    if (xsta <= xend && ysta <= yend) {
+        // Cut to the clip rectangle in controller terms: its lines are the screen's rows
+        // from the bottom up, its vertical address the screen's columns. A rectangle inside
+        // it is sent as given.
+        const int line_first = 239 - clip::bottom(), line_last = 239 - clip::area.top;
+        const int first_x = xsta > line_first ? xsta : line_first;
+        const int last_x = xend < line_last ? xend : line_last;
+        const int first_y = ysta > clip::area.left ? ysta : clip::area.left;
+        const int last_y = yend < clip::right() ? yend : clip::right();
+        if (first_x > last_x || first_y > last_y) return;
+        xsta = static_cast<u8>(first_x);
+        xend = static_cast<u8>(last_x);
+        ysta = static_cast<u16>(first_y);
+        yend = static_cast<u16>(last_y);
+    }
     window::set(xsta, xend, ysta, yend);
     LCD_SetCursor(xsta, ysta);
     LCD_CS(0);

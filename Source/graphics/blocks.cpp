@@ -24,9 +24,18 @@ void open_block() {
     wr_dat_start();
 }
 
+// The window stays on the block.
 void close_block() {
     wr_dat_stop();
     window::horizontal_first();
+    pixels::window_narrowed = true;
+}
+
+// The block's part inside the clip rectangle (pixels::cut_block), its lines from `first_line`.
+bool cut_block(unsigned int first_line, unsigned int lines, int64_t first_column, unsigned int columns,
+               pixels::BlockCut& cut) {
+    cut.whole = false;
+    return pixels::cut_block(first_line, lines, first_column, columns, cut);
 }
 
 // The window of a block of grid width `w` at grid column `x`, `lines` lines from
@@ -56,14 +65,30 @@ static_assert(pattern_color(0, 159 * 239 / 150, 0) == 0x07E0, "and reach full gr
 extern "C" {
 
 void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned int val) {
-    const unsigned int first_column = set_block_window(x, w, y, kCharHeight);
-    LCD_SetCursor(static_cast<u8>(y), static_cast<u16>(first_column));
-    open_block();
     const unsigned int filled = (val * w) >> 10;  // val on a scale of 1024
     // Each line from the last column to the first (the burst runs up the vertical address):
     // the columns at or past `filled` in the background colour, then the filled ones.
     const unsigned int background = w > filled ? w - filled : 0;
     const unsigned int bar = w - background;
+    pixels::BlockCut cut;
+    const int64_t first_column = int64_t{WIDTH} - x - w;
+    // Lines past the window's height wrap onto its first ones, with the same words.
+    const unsigned int lines = h < kCharHeight ? h : kCharHeight;
+    if (cut_block(y, lines, first_column, w, cut) && !cut.whole) {
+        pixels::open_block_part(y, first_column, cut);
+        const unsigned int first = cut.skip_columns, last = cut.skip_columns + cut.columns;  // [first, last)
+        const unsigned int paper = background < first ? 0 : (background < last ? background : last) - first;
+        for (unsigned int i = 0; i < cut.lines; ++i) {
+            bus::write_repeated(BackColor, paper);
+            bus::write_repeated(TextColor, cut.columns - paper);
+        }
+        close_block();
+        return;
+    }
+    if (w != 0 && lines != 0 && !cut.whole) return;  // nothing of it inside
+    set_block_window(x, w, y, kCharHeight);
+    LCD_SetCursor(static_cast<u8>(y), static_cast<u16>(first_column));
+    open_block();
     for (unsigned int i = 0; i < h; ++i) {
         bus::write_repeated(BackColor, background);
         bus::write_repeated(TextColor, bar);
@@ -72,11 +97,23 @@ void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h
 }
 
 void LCD_Bitmap(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned char* bitmap) {
-    const unsigned int first_column = set_block_window(x, w, y, h);
-    window::set_address(y, first_column);
-    open_block();
     // Each stored row from its last pixel to its first; the array is 2-byte aligned.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bitmap);
+    pixels::BlockCut cut;
+    const int64_t first_column = int64_t{WIDTH} - x - w;
+    if (cut_block(y, h, first_column, w, cut) && !cut.whole) {
+        pixels::open_block_part(y, first_column, cut);
+        // Word k of line i is bitmap[i w + w - 1 - k].
+        const unsigned int last_word = cut.skip_columns + cut.columns - 1;
+        for (unsigned int i = cut.skip_lines; i < cut.skip_lines + cut.lines; ++i)
+            bus::write_descending(bitmap_ptr + i * w + (w - 1 - last_word), cut.columns);
+        close_block();
+        return;
+    }
+    if (w != 0 && h != 0 && !cut.whole) return;
+    set_block_window(x, w, y, h);
+    window::set_address(y, static_cast<unsigned int>(first_column));
+    open_block();
     for (unsigned int i = 0; i < h; ++i) {
         bus::write_descending(bitmap_ptr + i * w, w);
     }
@@ -84,11 +121,23 @@ void LCD_Bitmap(unsigned int x, unsigned int y, unsigned int w, unsigned int h, 
 }
 
 void LCD_Bmp(unsigned int x, unsigned int y, unsigned int w, unsigned int h, unsigned char* bmp) {
-    const unsigned int first_column = set_block_window(x, w, y, h);
-    window::set_address(y, first_column);
-    open_block();
     // The whole array in reverse memory order: rows stored bottom first stand upright.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bmp);
+    pixels::BlockCut cut;
+    const int64_t first_column = int64_t{WIDTH} - x - w;
+    if (cut_block(y, h, first_column, w, cut) && !cut.whole) {
+        pixels::open_block_part(y, first_column, cut);
+        // Word k of line i is bmp[w h - 1 - (i w + k)].
+        const unsigned int last_word = cut.skip_columns + cut.columns - 1;
+        for (unsigned int i = cut.skip_lines; i < cut.skip_lines + cut.lines; ++i)
+            bus::write_descending(bitmap_ptr + (w * h - 1 - (i * w + last_word)), cut.columns);
+        close_block();
+        return;
+    }
+    if (w != 0 && h != 0 && !cut.whole) return;
+    set_block_window(x, w, y, h);
+    window::set_address(y, static_cast<unsigned int>(first_column));
+    open_block();
     bus::write_descending(bitmap_ptr, w * h);
     close_block();
 }
@@ -113,12 +162,33 @@ void LCD_write_pic(int x0, int y0, const unsigned short* image) {
 void LCD_write_pic_fast(int x0, int y0, const unsigned short* image) {
     (void)x0;  // the frame always fills the whole GRAM in address order
     (void)y0;
+    if (clip::is_empty()) return;
+    const unsigned short* const frame = image + kPictureHeader;
+    if (!clip::is_whole_screen()) {
+        // Only the clip rectangle's part of the frame: in address order, each GRAM line
+        // (240 words, one screen column) cut to the clip rectangle's rows.
+        const unsigned int first_x = static_cast<unsigned int>(239 - clip::bottom());
+        const unsigned int last_x = static_cast<unsigned int>(239 - clip::area.top);
+        const unsigned int first_y = static_cast<unsigned int>(clip::area.left);
+        const unsigned int last_y = static_cast<unsigned int>(clip::right());
+        window::set(static_cast<u16>(first_x), static_cast<u16>(last_x), static_cast<u16>(first_y),
+                    static_cast<u16>(last_y));
+        window::set_address(first_x, first_y);
+        LCD_CS(0);
+        wr_cmd(reg::GRAM_DATA);
+        wr_dat_start();
+        for (unsigned int line = first_y; line <= last_y; ++line)
+            bus::write_ascending(frame + line * kPictureStride + first_x, last_x - first_x + 1);
+        wr_dat_stop();
+        LCD_WindowMax();
+        return;
+    }
     LCD_WindowMax();
     LCD_SetCursor(0, 0);
     LCD_CS(0);
     LCD_WriteRAM_Prepare();
     wr_dat_start();
-    bus::write_ascending(image + kPictureHeader, kFramePixels);
+    bus::write_ascending(frame, kFramePixels);
     wr_dat_stop();
 }
 

@@ -1,5 +1,6 @@
-// Rectangles, rounded rectangles, circles and ellipses, built from the line drawers and the
-// single-pixel writes. Nothing is buffered and nothing is read back.
+// Rectangles, rounded rectangles, circles and ellipses, built from the line drawers, the
+// single-pixel writes and the driver's runs, all cut to the clip rectangle. Nothing is
+// buffered and nothing is read back.
 #include "graphics/shapes.h"
 
 #include <limits.h>
@@ -7,18 +8,33 @@
 #include <stdint.h>
 
 #include "graphics/float_to_int.h"
+#include "graphics/line_runs.h"
 #include "graphics/saturating.h"
 
 namespace {
 
 // A coordinate `by` away from `base` (see saturating.h).
-int moved(int base, int64_t by) { return saturating_move(base, by); }
+// Out of line: the shapes use it at every point, and inline its 64-bit steps would multiply.
+[[gnu::noinline]] int moved(int base, int64_t by) { return saturating_move(base, by); }
 
-// One filled row from column `left` to `right`: the span primitive of the rounded
-// rectangle, through the rectangle's clamping.
-void span(int left, int right, int row, int color) {
-    tftlcd_draw_rectangle(left, row, right, row, 1, color);
+// The rows `offset` above `top` and below `bottom` (once where they meet), each from `half`
+// left of `left` to `half` right of `right`: a pair of rows of a rounded shape. `ordered`:
+// ends in the wrong order make the row empty (the rectangle's spans), else they are taken
+// in either order (a line's).
+void mirrored_rows(pixels::RowRuns& rows, int left, int right, int top, int bottom, int64_t half, int64_t offset,
+                   bool ordered, unsigned short color) {
+    int first = moved(left, -half), last = moved(right, half);
+    if (first > last) {
+        if (ordered) return;
+        const int swap = first;
+        first = last;
+        last = swap;
+    }
+    rows.fill(first, last, moved(top, -offset), color);
+    if (offset != 0 || top != bottom) rows.fill(first, last, moved(bottom, offset), color);
 }
+
+unsigned short low_half(int color) { return static_cast<unsigned short>(color); }
 
 // The midpoint step shared by the rounded rectangle and the circle, with the offsets from
 // before the step: the error term picks whether the second offset moves inward too.
@@ -56,15 +72,7 @@ void tftlcd_draw_rectangle(int x0, int y0, int x1, int y1, char fill, int color)
     if (x1 >= WIDTH) x1 = WIDTH - 1;
     if (y1 > HEIGHT - 1) y1 = HEIGHT - 1;
 
-    if (fill != 0) {
-        for (int counter_y = y0; counter_y <= y1; ++counter_y) {
-            for (int counter_x = x0; counter_x <= x1; ++counter_x) {
-                tftlcd_write_pixel(static_cast<unsigned int>(counter_x), static_cast<unsigned int>(counter_y),
-                                   color);
-            }
-        }
-        return;
-    }
+    if (fill != 0) return pixels::fill_area(x0, y0, x1, y1, low_half(color));
     tftlcd_draw_line(x0, y0, x1, y0, color);  // top
     tftlcd_draw_line(x1, y0, x1, y1, color);  // right
     tftlcd_draw_line(x1, y1, x0, y1, color);  // bottom
@@ -83,12 +91,16 @@ void tftlcd_draw_round_rectangle(int x0, int y0, int x1, int y1, int rad, char f
 
     if (fill != 0) {
         tftlcd_draw_rectangle(x0, top, x1, bottom, 1, color);  // the full-width middle band
+        // Each row of a corner once, at its widest: the rows at `a` from the corner centres
+        // are met once each, those at `b` again while b stays, each time no wider than the
+        // last time (the spans grow with a), so only the last of them is written.
+        pixels::RowRuns rows;
+        const unsigned short c = low_half(color);
         do {
-            span(moved(left, -a), moved(right, a), moved(top, -b), color);
-            span(moved(left, -b), moved(right, b), moved(top, -a), color);
-            span(moved(left, -b), moved(right, b), moved(bottom, a), color);
-            span(moved(left, -a), moved(right, a), moved(bottom, b), color);
+            mirrored_rows(rows, left, right, top, bottom, b, a, true, c);
+            const int64_t a_before = a, b_before = b;
             midpoint_step(a, b, P);
+            if (b != b_before || a > b) mirrored_rows(rows, left, right, top, bottom, a_before, b_before, true, c);
         } while (a <= b);
         return;
     }
@@ -117,26 +129,35 @@ void tftlcd_draw_circle(int x0, int y0, int radius, char fill, int color) {
     int64_t x_offset = 0;
     int64_t y_offset = radius;
     int64_t errorr = 1 - y_offset;
+    if (fill != 0) {
+        // The rows of the spans from one centre to the other side: the rows at x_offset
+        // from the centre once each (y_offset wide), those at y_offset once each at their
+        // widest (the last x_offset before y_offset moves), as the midpoint steps meet them.
+        // The spans' end points are the outline pixels, so no separate outline is drawn.
+        pixels::RowRuns rows;
+        const unsigned short c = low_half(color);
+        do {
+            mirrored_rows(rows, x0, x0, y0, y0, y_offset, x_offset, false, c);
+            const int64_t x_before = x_offset, y_before = y_offset;
+            midpoint_step(x_offset, y_offset, errorr);
+            // On the diagonal both kinds of row are the same span, written already.
+            if (y_offset != y_before && x_before != y_before)
+                mirrored_rows(rows, x0, x0, y0, y0, x_before, y_before, false, c);
+        } while (x_offset <= y_offset);
+        return;
+    }
     do {
-        if (fill != 0) {
-            // The spans' end points are the outline pixels, so no separate outline is drawn.
-            tftlcd_draw_line(moved(x0, -x_offset), moved(y0, y_offset), moved(x0, x_offset), moved(y0, y_offset), color);
-            tftlcd_draw_line(moved(x0, -x_offset), moved(y0, -y_offset), moved(x0, x_offset), moved(y0, -y_offset), color);
-            tftlcd_draw_line(moved(x0, -y_offset), moved(y0, x_offset), moved(x0, y_offset), moved(y0, x_offset), color);
-            tftlcd_draw_line(moved(x0, -y_offset), moved(y0, -x_offset), moved(x0, y_offset), moved(y0, -x_offset), color);
-        } else {
-            const auto pixel = [color](int x, int y) {
-                tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
-            };
-            pixel(moved(x0, x_offset), moved(y0, y_offset));
-            pixel(moved(x0, y_offset), moved(y0, x_offset));
-            pixel(moved(x0, -x_offset), moved(y0, y_offset));
-            pixel(moved(x0, -y_offset), moved(y0, x_offset));
-            pixel(moved(x0, y_offset), moved(y0, -x_offset));
-            pixel(moved(x0, x_offset), moved(y0, -y_offset));
-            pixel(moved(x0, -x_offset), moved(y0, -y_offset));
-            pixel(moved(x0, -y_offset), moved(y0, -x_offset));
-        }
+        const auto pixel = [color](int x, int y) {
+            tftlcd_write_pixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y), color);
+        };
+        pixel(moved(x0, x_offset), moved(y0, y_offset));
+        pixel(moved(x0, y_offset), moved(y0, x_offset));
+        pixel(moved(x0, -x_offset), moved(y0, y_offset));
+        pixel(moved(x0, -y_offset), moved(y0, x_offset));
+        pixel(moved(x0, y_offset), moved(y0, -x_offset));
+        pixel(moved(x0, x_offset), moved(y0, -y_offset));
+        pixel(moved(x0, -x_offset), moved(y0, -y_offset));
+        pixel(moved(x0, -y_offset), moved(y0, -x_offset));
         midpoint_step(x_offset, y_offset, errorr);
     } while (x_offset <= y_offset);
 }
@@ -144,13 +165,33 @@ void tftlcd_draw_circle(int x0, int y0, int radius, char fill, int color) {
 void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
     // Row by row, joining the boundary points of consecutive rows; b <= 0 leaves the loop
     // empty, so the division inside never sees b = 0.
+    // One run session for the whole ellipse: its segments and blocks are rows.
+    pixels::RowRuns runs;
+    const unsigned short c = low_half(color);
     // The rows count in 64 bits, so that rows reaching past the int range are held at its
     // end like the other coordinates instead of overflowing.
+    // A row's lower half width is the next row's upper one: computed once. A pair of rows
+    // wholly above or below the clip rectangle draws nothing, so it is not computed at all.
+    // The lower row of the last block, held until the next block's upper row joins it.
+    struct HeldRow {
+        int row, first, last;
+        bool held;
+        void flush(pixels::RowRuns& rows, unsigned short color) {
+            if (held) rows.fill(first, last, row, color);
+            held = false;
+        }
+    } pending{0, 0, 0, false};
+    int64_t known_offset = INT64_MIN;
+    double known_width = 0.0;
     for (int64_t row = static_cast<int64_t>(y0) - b; row < static_cast<int64_t>(y0) + b; ++row) {
         const int y1 = moved(y0, row - y0);
         const int y2 = moved(y0, row + 1 - y0);
-        const double upper = ellipse_half_width(row - y0, b);
-        const double lower = ellipse_half_width(row + 1 - y0, b);
+        if (y2 < clip::area.top || y1 > clip::bottom()) continue;
+        const int64_t offset = row - y0;
+        const double upper = offset == known_offset ? known_width : ellipse_half_width(offset, b);
+        const double lower = ellipse_half_width(offset + 1, b);
+        known_offset = offset + 1;
+        known_width = lower;
         // Truncated toward zero; a boundary beyond the int range saturates and fails the
         // column test below like any other off-screen column.
         const int x11 = truncate_to_int(static_cast<double>(x0) - static_cast<double>(a) * upper);
@@ -159,14 +200,26 @@ void tftlcd_draw_elliptic(int x0, int y0, int a, int b, char fill, int color) {
         const int x22 = truncate_to_int(static_cast<double>(x0) + static_cast<double>(a) * lower);
         const bool left_on_screen = on_screen_column(x11) && on_screen_column(x12);
         const bool right_on_screen = on_screen_column(x21) && on_screen_column(x22);
-        if (left_on_screen) tftlcd_draw_line(x11, y1, x12, y2, color);
-        if (right_on_screen) tftlcd_draw_line(x21, y1, x22, y2, color);
-        if (fill != 0 && left_on_screen && right_on_screen) {
+        if (left_on_screen) graphics::draw_line_runs(runs, x11, y1, x12, y2, c);
+        if (right_on_screen) graphics::draw_line_runs(runs, x21, y1, x22, y2, c);
+        if (fill != 0 && left_on_screen && right_on_screen && x11 <= x22) {
             // A two-row block from the left boundary of the upper row to the right boundary
-            // of the lower one.
-            tftlcd_draw_rectangle(x11, y1, x22, y2, 1, color);
+            // of the lower one (tftlcd_draw_rectangle's block). Its upper row is the row the
+            // block before covered last: where the two spans meet they are written as one.
+            if (pending.held && pending.row == y1 && pending.first <= int64_t{x22} + 1 && int64_t{x11} <= int64_t{pending.last} + 1) {
+                pending.first = pending.first < x11 ? pending.first : x11;
+                pending.last = pending.last > x22 ? pending.last : x22;
+            } else {
+                pending.flush(runs, c);
+                runs.fill(x11, x22, y1, c);
+            }
+            if (y2 != y1) {
+                pending.flush(runs, c);
+                pending = {y2, x11, x22, true};
+            }
         }
     }
+    pending.flush(runs, c);
 }
 
 void LCD_DrawRectangle(u8 x1, u16 y1, u8 x2, u16 y2) {

@@ -43,6 +43,17 @@ u8 cell_row(unsigned char code, int r) {
 
 bool cell_ink(u8 row, int k) { return ((row >> (7 - k)) & 1u) != 0; }
 
+// Past the last column to the next line, past the last line back to the top; nothing is
+// cleared or scrolled.
+void advance_cursor() {
+    x_text += 1;
+    if (x_text >= kColumns) {
+        x_text = 0;
+        y_text += 1;
+        if (y_text >= kLines) y_text = 0;
+    }
+}
+
 // Remainder of value / count in 0..count-1, for negative values too.
 int wrap_into(int value, int count) {
     const int r = value % count;
@@ -67,6 +78,24 @@ void tftlcd_putchar(char character, int forground_color, int background_color, i
     // cuts the coordinates to the controller's widths.
     const unsigned left = static_cast<unsigned>(x_text) * kCellWidth;
     const unsigned top = static_cast<unsigned>(y_text) * kCellHeight;
+    if (transparent_mode == 0) {
+        // Opaque: each row of the cell one run, cut to the clip rectangle.
+        int64_t first = left, last = int64_t{left} + kCellWidth - 1;
+        if (!clip::cut(first, last, clip::area.left, clip::right())) return advance_cursor();
+        pixels::RowRuns runs;
+        const unsigned short ink = static_cast<unsigned short>(forground_color);
+        const unsigned short paper = static_cast<unsigned short>(background_color);
+        for (int r = 0; r < kCellHeight; ++r) {
+            const int64_t py = int64_t{top} + r;
+            if (py < clip::area.top || py > clip::bottom()) continue;
+            const u8 row = cell_row(code, r);
+            runs.begin(static_cast<int>(first), static_cast<int>(py));
+            for (int64_t px = first; px <= last; ++px)
+                bus::write_data(cell_ink(row, static_cast<int>(px - left)) ? ink : paper);
+            runs.end();
+        }
+        return advance_cursor();
+    }
     for (int length_counter = 0; length_counter < kCellHeight; ++length_counter) {
         const u8 character_segment_data = cell_row(code, length_counter);
         const unsigned py = top + static_cast<unsigned>(length_counter);
@@ -85,14 +114,7 @@ void tftlcd_putchar(char character, int forground_color, int background_color, i
         }
     }
 
-    // Past the last column to the next line, past the last line back to the top; nothing
-    // is cleared or scrolled.
-    x_text += 1;
-    if (x_text >= kColumns) {
-        x_text = 0;
-        y_text += 1;
-        if (y_text >= kLines) y_text = 0;
-    }
+    advance_cursor();
 }
 
 void tftlcd_putsf(const char* string, int forground_color, int background_color, int transparent_mode) {

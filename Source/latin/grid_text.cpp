@@ -4,6 +4,9 @@
 
 #include "fonts/fonts.h"
 #include "driver/registers.h"
+#include "driver/pixels.h"
+
+#include <stdint.h>
 
 namespace {
 
@@ -33,17 +36,32 @@ const int* glyph_for(unsigned char code) {
 extern "C" {
 
 void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
-    // The cell covers GRAM X y..y+23 and Y 304-x..319-x; the values are taken as 16 bits,
-    // so a cell off the grid programs a window outside the GRAM and the controller decides.
+    const u16 ink = TextColor;
+    const u16 paper = BackColor;
+    // The cell covers GRAM X y..y+23 and Y 304-x..319-x. Only its part inside the clip
+    // rectangle is sent; a cell inside it goes out whole.
+    pixels::BlockCut cut;
+    const int64_t first_column = int64_t{304} - x;
+    if (!pixels::cut_block(y, CHAR_H, first_column, kCellPixelsPerRow, cut)) return;
+    if (!cut.whole) {
+        pixels::open_block_part(y, first_column, cut);
+        for (unsigned row = cut.skip_lines; row < cut.skip_lines + cut.lines; ++row) {
+            unsigned pattern = static_cast<unsigned>(c[row]) << (16 + cut.skip_columns);
+            for (unsigned bit = 0; bit < cut.columns; ++bit, pattern <<= 1)
+                bus::write_data((pattern & 0x80000000u) != 0 ? ink : paper);
+        }
+        wr_dat_stop();
+        window::horizontal_first();
+        return;  // the window stays on the part
+    }
     const u16 first_x = static_cast<u16>(y);
     const u16 last_x = static_cast<u16>(y + (CHAR_H - 1));
     const u16 first_y = static_cast<u16>(304u - x);
     const u16 last_y = static_cast<u16>(319u - x);
     window::set(first_x, last_x, first_y, last_y);
     LCD_SetCursor(static_cast<u8>(first_x), first_y);
+    pixels::window_narrowed = true;
 
-    const u16 ink = TextColor;
-    const u16 paper = BackColor;
     // Each glyph row runs along GRAM Y (rightmost pixel, bit 15, first), so the address
     // must advance along Y first for the length of the burst.
     window::vertical_first();

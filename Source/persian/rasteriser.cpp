@@ -56,13 +56,11 @@ constexpr int kBrushReachUp = brush_reach(true);
 constexpr int kBrushReachDown = brush_reach(false);
 static_assert(kBrushReachUp == 1 && kBrushReachDown == 2, "the brushes span rows -1 to +2");
 
-// Only points on the screen are written. Every write to the screen is the one the glyph's
-// pixel order gives, in that order; what is skipped are the points off it (italic rows past
-// the right edge, brush pixels above the top, glyphs left of column 0 or below the bottom),
-// which the pixel writer would cut to the controller's address widths and so send outside
-// the GRAM or, from row 256 or column 512 on, onto an unrelated cell. So a glyph cell wholly
-// off the screen costs no bus traffic, and the cost of a glyph is bounded by the screen
-// whatever the size.
+// Only points inside the clip rectangle (at most the screen) are written. Every write is the
+// one the glyph's pixel order gives, in that order; what is skipped are the points outside
+// (italic rows past the right edge, brush pixels above the top, glyphs left of column 0 or
+// below the bottom). So a glyph cell wholly outside costs no bus traffic, and the cost of a
+// glyph is bounded by the screen whatever the size.
 //
 // The loops below are the glyph's hot path: per ink pixel they make the pixel write and
 // little else. The attributes are read once per glyph (a pixel writer that is an external
@@ -96,31 +94,48 @@ struct Paint;
 // the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
 // (x, colour) stamps.
 
+// The screen's edges, known when compiled: the usual case, the whole screen the clip.
+struct ScreenEdges {
+    static constexpr int left = 0, top = 0, right = WIDTH - 1, bottom = HEIGHT - 1;
+};
+
+// The clip rectangle's edges, read once a glyph (nothing changes it while one is drawn).
+struct Edges {
+    int left, top, right, bottom;  // inclusive; left > right when nothing may be drawn
+    Edges() : left(clip::area.left), top(clip::area.top), right(clip::right()), bottom(clip::bottom()) {}
+};
+
+// Columns c of a row whose column 0 lies at `right` (column c at right - c) that fall
+// between the edges, as bits.
+[[gnu::noinline]] uint32_t columns_between(int left_edge, int right_edge, int32_t right) {
+    const int64_t first = int64_t{right} - right_edge, last = int64_t{right} - left_edge;
+    if (last < 0 || first >= kColumnLimit || first > last) return 0;
+    uint32_t mask = kAllColumns;
+    if (first > 0) mask &= ~((1u << first) - 1);
+    if (last < kColumnLimit - 1) mask &= (2u << last) - 1;
+    return mask;
+}
+
 // Effect 0 at size 1: the anchor itself. The row and the columns are checked once a row, so a
 // pixel costs its write alone.
+template <typename EdgesOf>
 struct UnitStamp {
     static constexpr bool kUnit = true;  // anchors one column apart
     unsigned int gram_x = 0;  // of the row
+    EdgesOf edges;
     // Looked up once a glyph: nothing changes DeviceCode while one is drawn.
     window::CursorRegisters cursor;
     [[gnu::always_inline]] explicit UnitStamp(const Paint&) : cursor(window::cursor_registers()) {}
     [[gnu::always_inline]] bool start_row(int32_t row_y) {
         gram_x = pixels::gram_x(static_cast<unsigned int>(row_y));
-        return row_y >= 0 && row_y < HEIGHT;
+        return row_y >= edges.top && row_y <= edges.bottom;
     }
-    // Column c lies at right - c: on the screen for c from right - (WIDTH - 1) to right.
-    [[gnu::always_inline]] static uint32_t columns(int32_t right, uint32_t all) {
-        // The usual row: all twelve columns on the screen.
-        if (static_cast<uint32_t>(right - (kColumnLimit - 1)) <= static_cast<uint32_t>(WIDTH - kColumnLimit)) return all;
-        return columns_near_an_edge(right) & all;
-    }
-    [[gnu::noinline]] static uint32_t columns_near_an_edge(int32_t right) {
-        const int32_t first = right - (WIDTH - 1);
-        if (right < 0 || first >= kColumnLimit) return 0;
-        uint32_t mask = kAllColumns;
-        if (first > 0) mask &= ~((1u << first) - 1);
-        if (right < kColumnLimit - 1) mask &= (2u << right) - 1;
-        return mask;
+    // Column c lies at right - c: between the edges for c from right - edges.right to
+    // right - edges.left.
+    [[gnu::always_inline]] uint32_t columns(int32_t right, uint32_t all) const {
+        // The usual row: all twelve columns inside.
+        if (right - (kColumnLimit - 1) >= edges.left && right <= edges.right) return all;
+        return columns_between(edges.left, edges.right, right) & all;
     }
     // tftlcd_write_pixel inline: the bus constants stay in registers from pixel to pixel.
     [[gnu::always_inline]] void operator()(int32_t x, int color) const {
@@ -129,26 +144,27 @@ struct UnitStamp {
 };
 
 // Effect 0: the size x size block, column by column from its left, each top down. Only the
-// block's part on the screen is visited, so a huge size costs no more than the screen.
-// kInlineWrites: the pixel writes inline, as UnitStamp makes them (for the one variant run
-// from SRAM; the others call tftlcd_write_pixel and stay small).
+// block's part inside the clip rectangle is visited, so a huge size costs no more than the
+// screen. kInlineWrites: the pixel writes inline, as UnitStamp makes them (for the one variant
+// run from SRAM; the others call tftlcd_write_pixel and stay small).
 template <typename Coord, bool kInlineWrites = false>
 struct BlockStamp {
     static constexpr bool kUnit = false;
     Coord size;
     Coord y = 0, l_first = 0, l_end = 0;
+    Edges edges;
     window::CursorRegisters cursor;  // looked up once a glyph, as UnitStamp does
     [[gnu::always_inline]] explicit BlockStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
-        l_first = clamp<Coord>(-row_y, 0, size);
-        l_end = clamp<Coord>(HEIGHT - row_y, 0, size);
+        l_first = clamp<Coord>(Coord{edges.top} - row_y, 0, size);
+        l_end = clamp<Coord>(Coord{edges.bottom} + 1 - row_y, 0, size);
         return l_first < l_end;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] uint32_t columns(Coord, uint32_t all) const { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
-        const Coord k_end = clamp<Coord>(WIDTH - x, 0, size);
-        for (Coord k = clamp<Coord>(-x, 0, size); k < k_end; ++k)
+        const Coord k_end = clamp<Coord>(Coord{edges.right} + 1 - x, 0, size);
+        for (Coord k = clamp<Coord>(Coord{edges.left} - x, 0, size); k < k_end; ++k)
             for (Coord l = l_first; l < l_end; ++l) {
                 if constexpr (kInlineWrites) {
                     pixels::write_pixel_in_loop(cursor, static_cast<unsigned int>(x + k),
@@ -160,23 +176,31 @@ struct BlockStamp {
     }
 };
 
-// Effects 1-5: the brush's points in its order, each written if it is on the screen.
+// Effects 1-5: the brush's points in its order, each written if it is inside the clip
+// rectangle.
 template <typename Coord>
 struct BrushStamp {
     static constexpr bool kUnit = false;
     Brush brush;
     Coord y = 0;
+    Edges edges;
     explicit BrushStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
-        return row_y + kBrushReachDown >= 0 && row_y - kBrushReachUp < HEIGHT;
+        return row_y + kBrushReachDown >= edges.top && row_y - kBrushReachUp <= edges.bottom;
     }
-    [[gnu::always_inline]] static uint32_t columns(Coord, uint32_t all) { return all; }
+    [[gnu::always_inline]] uint32_t columns(Coord, uint32_t all) const { return all; }
     [[gnu::always_inline]] void operator()(Coord x, int color) const {
         for (int i = 0; i < brush.count; ++i) {
             const Coord px = x + brush.offsets[i].dx;
             const Coord py = y + brush.offsets[i].dy;
-            if (px >= 0 && px < WIDTH && py >= 0 && py < HEIGHT) write_pixel(px, py, color);
+            // A 32-bit point off the clip rectangle stays off it taken as unsigned, and the
+            // pixel write passes over it; a 64-bit one could wrap onto it.
+            if constexpr (sizeof(Coord) == sizeof(unsigned int)) {
+                write_pixel(px, py, color);
+            } else if (px >= edges.left && px <= edges.right && py >= edges.top && py <= edges.bottom) {
+                write_pixel(px, py, color);
+            }
         }
     }
 };
@@ -228,7 +252,7 @@ template <typename Coord, typename Stamp, bool kBackground>
         uint32_t ink_bits = *row & column_mask;
         if (!kBackground && ink_bits == 0) continue;
         if (!stamp.start_row(y)) continue;
-        uint32_t visible = Stamp::columns(right, column_mask);
+        uint32_t visible = stamp.columns(right, column_mask);
         Coord x = right;
         if (kBackground) {
             for (; visible != 0; visible >>= 1, ink_bits >>= 1, x -= step)
@@ -245,26 +269,79 @@ template <typename Coord, typename Stamp, bool kBackground>
     paint<Coord, Stamp, kBackground>(p);
 }
 
-// The plain glyph without a highlight, the most drawn, where the board runs code fastest.
-TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp, false>(p); }
-TFT32_RAMFUNC void paint_block(const Paint& p) { paint<int32_t, BlockStamp<int32_t, true>, false>(p); }
+// Effect 0 (the size x size block) with 32-bit coordinates, as runs: each screen row of a
+// glyph row goes out as one run per stretch of columns, the stretches of ink alone or, with
+// the background, the row's columns whole, each column `size` words of its colour. Column c
+// of a glyph row covers x from right - c size to right - c size + size - 1; the runs run
+// left to right, so from the last column to the first. The same points, each written once,
+// as the block stamps write them one by one.
+template <bool kBackground>
+[[gnu::always_inline]] inline void paint_runs(const Paint& p) {
+    const Edges edges;
+    pixels::RowRuns runs;  // the entry mode switched before the first run, back at the end
+    const window::CursorRegisters cursor = window::cursor_registers();  // once a glyph
+    const int32_t size = p.size, slant = p.slant;
+    const uint32_t column_mask = (1u << p.columns) - 1;
+    const unsigned short ink = static_cast<unsigned short>(p.ink), paper = static_cast<unsigned short>(p.paper);
+    int32_t right = 317 - p.pen_x + 7 * slant;  // column 0's first point on row 0
+    int32_t y = p.pen_y;
+    for (const uint32_t* row = p.rows; row != p.rows + persian::kGlyphRows; ++row, y += size, right -= slant) {
+        const uint32_t ink_bits = *row & column_mask;
+        if (!kBackground && ink_bits == 0) continue;
+        const int32_t top = y > edges.top ? y : edges.top;
+        const int32_t bottom = y + size - 1 < edges.bottom ? y + size - 1 : edges.bottom;
+        if (top > bottom) continue;
+        // The columns that reach between the left and right edges: c from `low` to `high`.
+        int32_t high = p.columns - 1, low = 0;
+        while (high >= 0 && right - high * size + size - 1 < edges.left) --high;
+        while (low <= high && right - low * size > edges.right) ++low;
+        if (low > high) continue;
+        const auto first_x = [&](int32_t c) { return right - c * size > edges.left ? right - c * size : edges.left; };
+        const auto last_x = [&](int32_t c) {
+            const int32_t x = right - c * size + size - 1;
+            return x < edges.right ? x : edges.right;
+        };
+        runs.prepare();
+        for (int32_t screen_row = top; screen_row <= bottom; ++screen_row) {
+            const unsigned int gram_x = pixels::gram_x(static_cast<unsigned int>(screen_row));
+            if (kBackground) {
+                const port::SendRun run =
+                    pixels::open_run_in_loop(cursor, static_cast<unsigned int>(first_x(high)), gram_x);
+                for (int32_t c = high; c >= low; --c) {
+                    const unsigned short color = (ink_bits >> c & 1u) != 0 ? ink : paper;
+                    for (int32_t x = first_x(c), end = last_x(c); x <= end; ++x) bus::write_data_in_run(run, color);
+                }
+                pixels::close_run_in_loop();
+                continue;
+            }
+            // Each stretch of ink columns, from the last column to the first.
+            for (int32_t c = high; c >= low;) {
+                if ((ink_bits >> c & 1u) == 0) {
+                    --c;
+                    continue;
+                }
+                const int32_t stretch_high = c;
+                while (c >= low && (ink_bits >> c & 1u) != 0) --c;
+                const int32_t from = first_x(stretch_high), to = last_x(c + 1);
+                const port::SendRun run = pixels::open_run_in_loop(cursor, static_cast<unsigned int>(from), gram_x);
+                for (int32_t x = from; x <= to; ++x) bus::write_data_in_run(run, ink);
+                pixels::close_run_in_loop();
+            }
+        }
+    }
+}
+
+// The plain glyph and the highlighted one, where the board runs code fastest. At size 1 a
+// plain glyph's stretches of ink are short: point by point with the bus constants kept in
+// registers it costs less than as runs, each with its address set and index.
+TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp<ScreenEdges>, false>(p); }
+TFT32_RAMFUNC void paint_plain_runs(const Paint& p) { paint_runs<false>(p); }
+TFT32_RAMFUNC void paint_highlighted_runs(const Paint& p) { paint_runs<true>(p); }
 
 template <typename Coord, typename Stamp>
 void paint_with(const Paint& p) {
     if (p.background) return paint_in_flash<Coord, Stamp, true>(p);
     return paint_in_flash<Coord, Stamp, false>(p);
-}
-
-template <>
-void paint_with<int32_t, UnitStamp>(const Paint& p) {
-    if (p.background) return paint_in_flash<int32_t, UnitStamp, true>(p);
-    return paint_unit(p);
-}
-
-template <>
-void paint_with<int32_t, BlockStamp<int32_t>>(const Paint& p) {
-    if (p.background) return paint_in_flash<int32_t, BlockStamp<int32_t>, true>(p);
-    return paint_block(p);
 }
 
 void paint_rows(const Paint& p) {
@@ -276,8 +353,10 @@ void paint_rows(const Paint& p) {
         return paint_with<int64_t, BrushStamp<int64_t>>(p);
     }
     if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
-        if (block && p.size == 1) return paint_with<int32_t, UnitStamp>(p);
-        if (block) return paint_with<int32_t, BlockStamp<int32_t>>(p);
+        if (block && p.background) return paint_highlighted_runs(p);
+        if (block && p.size == 1 && clip::is_whole_screen()) return paint_unit(p);
+        if (block && p.size == 1) return paint_in_flash<int32_t, UnitStamp<Edges>, false>(p);
+        if (block) return paint_plain_runs(p);
         return paint_with<int32_t, BrushStamp<int32_t>>(p);
     }
     if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);

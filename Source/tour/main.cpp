@@ -1,10 +1,11 @@
-// The tour image: board start-up, the controller, one pass of the tour, then the idle loop.
+// The tour image: board start-up, the controller, one pass of the tour, then the idle loop
+// (the Unicode groups are an image of their own: unicode_main.cpp).
 #include "board/traits.h"
 #include "lcd.h"
 #include "tour/tour.h"
 #include "unicode/font.h"
 
-// The tour draws its Unicode groups in the 12x16 tables: the image links no bitmap font.
+// Any text of the Unicode path draws in the 12x16 tables: the image links no bitmap font.
 const unicode::TextFont& unicode::default_text_font() { return unicode::kTables12x16; }
 
 int main(void) {

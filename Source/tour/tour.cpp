@@ -444,8 +444,11 @@ extern "C" void tour_pass(void) {
     console_and_buttons();
     persian_effects();
     persian_attributes();
+}
+
+extern "C" void tour_unicode_pass(void) {
     // The Unicode groups are measured in the 12x16 tables' 16-row lines and show their effects
-    // and italic; the SAM7X image has no flash left for a bitmap font beside its picture.
+    // and italic.
     unicode::set_text_font(&unicode::kTables12x16);
     unicode_texts();
     unicode_wrapping();

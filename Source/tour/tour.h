@@ -7,8 +7,11 @@
 extern "C" {
 #endif
 
-// Every group of the tour, each followed by a pause of 100 ms (a scene).
+// Every group of the tour but the Unicode ones, each followed by a pause of 100 ms (a scene).
 void tour_pass(void);
+// The Unicode text path's groups, a scene each: an image of their own (the SAM7X's 256 KB of
+// flash do not hold the full-screen picture and the Unicode path beside everything else).
+void tour_unicode_pass(void);
 
 #ifdef __cplusplus
 }
@@ -21,9 +24,12 @@ namespace tour {
 inline constexpr const char* kSceneNames[] = {
     "Fills",          "Points and lines", "Angled lines",  "Shapes",         "Outlines",
     "Bitmaps and bar graph", "Small picture", "Test pattern", "Full-screen picture", "Read-back",
-    "Small text",     "Grid text",        "Console and buttons", "Persian effects", "Persian attributes",
-    "Unicode text",   "Unicode wrapping", "Unicode UTF-16 and attributes"};
+    "Small text",     "Grid text",        "Console and buttons", "Persian effects", "Persian attributes"};
 inline constexpr unsigned kSceneCount = sizeof kSceneNames / sizeof kSceneNames[0];
+// The same for tour_unicode_pass.
+inline constexpr const char* kUnicodeSceneNames[] = {"Unicode text", "Unicode wrapping",
+                                                     "Unicode UTF-16 and attributes"};
+inline constexpr unsigned kUnicodeSceneCount = sizeof kUnicodeSceneNames / sizeof kUnicodeSceneNames[0];
 
 }  // namespace tour
 #endif

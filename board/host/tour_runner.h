@@ -10,3 +10,5 @@
 // Runs the tour on `machine` (installed as current for the run) and returns its scenes,
 // named. Needs the program to be linked with the scene marks (tft32_scenes_<board>).
 std::vector<sim::output::Scene> run_tour(sim::Machine& machine);
+// The same for the tour's Unicode groups (tour_unicode_pass), the image of their own.
+std::vector<sim::output::Scene> run_tour_unicode(sim::Machine& machine);

@@ -346,12 +346,16 @@ struct RecordedRun {
     const char* image;
     std::size_t scenes;            // scene marks recorded
     const char* stop_at;           // where the run ends; nullptr: the image's own end
-    // Scenes (from 1) whose operations make other strobes than when recorded: none yet.
+    // Scenes (from 1) whose operations make other strobes than when recorded.
     std::initializer_list<int> other_strobes;
 };
 const RecordedRun kRecordedRuns[] = {
     {"startup-title", TFT32_EMU_IMAGE, 4, "tftlcd_draw_circle", {}},
-    {"tour", TFT32_TOUR_IMAGE, 15, nullptr, {}},
+    // Clipped and written as runs since: the fills (their parts off the screen are left out),
+    // points and lines, angled lines, shapes, outlines, the test pattern, the full-screen
+    // picture, grid text, the console and its buttons. The bitmaps and bar graph, the small
+    // picture, the read-back, small text and both Persian groups show the recorded edges.
+    {"tour", TFT32_TOUR_IMAGE, 15, nullptr, {1, 2, 3, 4, 5, 8, 9, 12, 13}},
 };
 
 TEST(BusSequence, EveryRecordedRunShowsThePanelTheRecordedEdges) {

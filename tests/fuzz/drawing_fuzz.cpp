@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,44 @@ u64 span(std::int64_t from, std::int64_t to) { return static_cast<u64>(std::llab
 // Pixels of a tftlcd_draw_line: one per step along the major axis, plus the start.
 u64 line_pixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     return std::max(span(x0, x1), span(y0, y1));
+}
+
+// The points of first-last (either order) inside 0..limit - 1.
+u64 inside(std::int64_t first, std::int64_t last, std::int64_t limit) {
+    const std::int64_t low = std::max<std::int64_t>(std::min(first, last), 0);
+    const std::int64_t high = std::min<std::int64_t>(std::max(first, last), limit - 1);
+    return high >= low ? static_cast<u64>(high - low + 1) : 0;
+}
+
+// The points of a tftlcd_draw_line that lie on the screen, the only ones written: a level or
+// upright line's part on it; a slanted one's points counted step by step (as the line steps,
+// see Source/graphics/lines.cpp), or nothing known (nullopt) when it has too many to count.
+std::optional<u64> line_pixels_on_screen(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    if (y0 == y1) return y0 >= 0 && y0 < HEIGHT ? inside(x0, x1, WIDTH) : 0;
+    if (x0 == x1) return x0 >= 0 && x0 < WIDTH ? inside(y0, y1, HEIGHT) : 0;
+    if (line_pixels(x0, y0, x1, y1) > kAffordablePasses) return std::nullopt;
+    std::int64_t dy = y1 - y0, dx = x1 - x0;
+    const int stepy = dy < 0 ? -1 : 1, stepx = dx < 0 ? -1 : 1;
+    dy = std::llabs(dy) * 2;
+    dx = std::llabs(dx) * 2;
+    const auto on_screen = [](std::int64_t x, std::int64_t y) { return x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT; };
+    u64 count = on_screen(x0, y0);
+    if (dx > dy) {
+        for (std::int64_t fraction = dy - dx / 2; x0 != x1;) {
+            if (fraction >= 0) y0 += stepy, fraction -= dx;
+            x0 += stepx;
+            fraction += dy;
+            count += on_screen(x0, y0);
+        }
+    } else {
+        for (std::int64_t fraction = dx - dy / 2; y0 != y1;) {
+            if (fraction >= 0) x0 += stepx, fraction -= dy;
+            y0 += stepy;
+            fraction += dx;
+            count += on_screen(x0, y0);
+        }
+    }
+    return count;
 }
 
 // A zero-terminated string from the input in an allocation that ends at its terminator.
@@ -175,7 +214,9 @@ private:
         const unsigned int x = data_.ConsumeIntegral<unsigned int>(), y = data_.ConsumeIntegral<unsigned int>();
         const int color = data_.ConsumeIntegral<int>();
         if (!run(kScreenPixel, "tftlcd_write_pixel", [&] { tftlcd_write_pixel(x, y, color); })) return false;
-        if (panel_counts()) FUZZ_CHECK(pixels_written() == 1, "tftlcd_write_pixel(%u, %u) wrote %llu pixels", x, y,
+        // Only a point on the screen is written: none wraps onto it.
+        const u64 expected = x < static_cast<unsigned>(WIDTH) && y < static_cast<unsigned>(HEIGHT) ? 1 : 0;
+        if (panel_counts()) FUZZ_CHECK(pixels_written() == expected, "tftlcd_write_pixel(%u, %u) wrote %llu pixels", x, y,
                                        static_cast<unsigned long long>(pixels_written()));
         return true;
     }
@@ -196,8 +237,9 @@ private:
         const u8 xsta = data_.ConsumeIntegral<u8>(), xend = data_.ConsumeIntegral<u8>();
         const u16 ysta = data_.ConsumeIntegral<u16>(), yend = data_.ConsumeIntegral<u16>();
         const u16 color = data_.ConsumeIntegral<u16>();
-        // A reversed range is empty.
-        const u64 count = (xend >= xsta && yend >= ysta) ? span(xsta, xend) * span(ysta, yend) : 0;
+        // A reversed range is empty; what lies beyond the GRAM (lines past 239, addresses past
+        // 319) is cut off.
+        const u64 count = (xend >= xsta && yend >= ysta) ? inside(xsta, xend, 240) * inside(ysta, yend, 320) : 0;
         if (!run(count, "LCD_Fill", [&] { LCD_Fill(xsta, ysta, xend, yend, color); })) return false;
         if (panel_counts()) {
             FUZZ_CHECK(pixels_written() == count, "LCD_Fill(%u, %u, %u, %u) wrote %llu pixels, not %llu", xsta, ysta,
@@ -211,10 +253,12 @@ private:
         const int x0 = data_.ConsumeIntegral<int>(), y0 = data_.ConsumeIntegral<int>();
         const int x1 = data_.ConsumeIntegral<int>(), y1 = data_.ConsumeIntegral<int>();
         const int color = data_.ConsumeIntegral<int>();
-        const u64 count = line_pixels(x0, y0, x1, y1);
-        if (!run(sat_mul(count, kScreenPixel), "tftlcd_draw_line", [&] { tftlcd_draw_line(x0, y0, x1, y1, color); }))
+        const u64 steps = line_pixels(x0, y0, x1, y1);
+        const std::optional<u64> on_screen = line_pixels_on_screen(x0, y0, x1, y1);
+        if (!run(sat_mul(steps, kScreenPixel), "tftlcd_draw_line", [&] { tftlcd_draw_line(x0, y0, x1, y1, color); }))
             return false;
-        if (panel_counts()) {
+        if (panel_counts() && on_screen) {
+            const u64 count = *on_screen;
             FUZZ_CHECK(pixels_written() == count, "tftlcd_draw_line(%d, %d, %d, %d) wrote %llu pixels, not %llu", x0,
                        y0, x1, y1, static_cast<unsigned long long>(pixels_written()),
                        static_cast<unsigned long long>(count));
@@ -245,7 +289,10 @@ private:
         x1 = std::min<std::int64_t>(x1, WIDTH - 1);
         y1 = std::min<std::int64_t>(y1, HEIGHT - 1);
         if (fill) return (x1 >= x0 && y1 >= y0) ? span(x0, x1) * span(y0, y1) : 0;
-        return 2 * line_pixels(x0, y0, x1, y0) + 2 * line_pixels(x0, y0, x0, y1);
+        // Its four lines, level and upright, each written where it lies on the screen.
+        const auto level = [](std::int64_t a, std::int64_t b, std::int64_t y) { return y >= 0 && y < HEIGHT ? inside(a, b, WIDTH) : 0; };
+        const auto upright = [](std::int64_t a, std::int64_t b, std::int64_t x) { return x >= 0 && x < WIDTH ? inside(a, b, HEIGHT) : 0; };
+        return level(x0, x1, y0) + upright(y0, y1, x1) + level(x1, x0, y1) + upright(y1, y0, x0);
     }
 
     bool rectangle() {
@@ -338,6 +385,19 @@ private:
         return block.pixels <= kAffordableStrobes && block.w <= kAffordableStrobes && block.h <= kAffordableStrobes;
     }
 
+    // The pixels a window block sends: all of them when it lies on the screen, else its part
+    // on it, of `lines` lines (GRAM lines y.., screen rows 239 - line) of w words each (screen
+    // columns 320 - x - w ..).
+    static u64 block_part(const Block& block, u64 lines) {
+        if (block.w == 0 || lines == 0) return 0;
+        const std::int64_t first_column = std::int64_t{WIDTH} - block.x - block.w;
+        const std::int64_t last_column = first_column + block.w - 1;
+        const std::int64_t last_line = std::int64_t{block.y} + static_cast<std::int64_t>(lines) - 1;
+        const bool whole = first_column >= 0 && last_column < WIDTH && last_line < HEIGHT;
+        if (whole) return block.pixels;
+        return inside(block.y, last_line, HEIGHT) * inside(first_column, last_column, WIDTH);
+    }
+
     bool bargraph() {
         Block block{};
         const unsigned int val = data_.ConsumeIntegral<unsigned int>();
@@ -345,7 +405,9 @@ private:
         if (!run(block.pixels, "LCD_Bargraph", [&] { LCD_Bargraph(block.x, block.y, block.w, block.h, val); }))
             return false;
         if (panel_counts()) {
-            FUZZ_CHECK(pixels_written() == block.pixels, "LCD_Bargraph(w %u, h %u) sent %llu pixels", block.w, block.h,
+            // Its window is one grid line (24) high; the lines past it would land on the first.
+            const u64 expected = block_part(block, std::min<u64>(block.h, 24));
+            FUZZ_CHECK(pixels_written() == expected, "LCD_Bargraph(w %u, h %u) sent %llu pixels", block.w, block.h,
                        static_cast<unsigned long long>(pixels_written()));
         }
         return true;
@@ -367,8 +429,8 @@ private:
             }))
             return false;
         if (panel_counts()) {
-            FUZZ_CHECK(pixels_written() == block.pixels, "%s(w %u, h %u) sent %llu pixels", what, block.w, block.h,
-                       static_cast<unsigned long long>(pixels_written()));
+            FUZZ_CHECK(pixels_written() == block_part(block, block.h), "%s(w %u, h %u) sent %llu pixels", what, block.w,
+                       block.h, static_cast<unsigned long long>(pixels_written()));
         }
         return true;
     }
@@ -389,7 +451,9 @@ private:
         if (!run(rows * columns * kScreenPixel, "LCD_write_pic", [&] { LCD_write_pic(x0, y0, image.get()); }))
             return false;
         if (panel_counts()) {
-            FUZZ_CHECK(pixels_written() == rows * columns, "LCD_write_pic(%d, %d, %ux%u) wrote %llu pixels", x0, y0,
+            // Row y lands on screen row y: those from 240 on lie below the screen.
+            const u64 on_screen_rows = first_row < 240 ? std::min<u64>(row_end, 240) - std::min<u64>(first_row, row_end) : 0;
+            FUZZ_CHECK(pixels_written() == on_screen_rows * columns, "LCD_write_pic(%d, %d, %ux%u) wrote %llu pixels", x0, y0,
                        width, height, static_cast<unsigned long long>(pixels_written()));
         }
         return true;

@@ -33,7 +33,8 @@ BoardLayout ImageCase::stack_layout() const {
 std::vector<ImageCase> images_of(const std::string& board) {
     // The LPC17xx tour links a 1 KB main stack (cmake/image.cmake), the SAM7X's its default.
     std::vector<ImageCase> images{{board, "tft32_" + board, true},
-                                  {board, "tft32_tour_" + board, false, board == "lpc17xx" ? 1024u : 0u}};
+                                  {board, "tft32_tour_" + board, false, board == "lpc17xx" ? 1024u : 0u},
+                                  {board, "tft32_tour_unicode_" + board, false, board == "lpc17xx" ? 1024u : 0u}};
     for (const tft32_examples::Example& example : tft32_examples::kExamples)
         images.push_back({board, example.name, false, example.stack_size});
     return images;

@@ -34,7 +34,8 @@ std::vector<Saved> take_load_values() {
         saved(DeviceCode), saved(POINT_COLOR), saved(BACK_COLOR), saved(TextColor), saved(BackColor),
         saved(x_text),     saved(y_text),      saved(x_font),     saved(y_font),    saved(x_base),
         saved(font_color), saved(effect),      saved(italic),     saved(highlight), saved(highlight_color),
-        saved(fa_num),     saved(lcd_buf),     saved(window::detail::command_frame),
+        saved(fa_num),     saved(lcd_buf),     saved(window::detail::command_frame), saved(clip::area),
+        saved(pixels::window_narrowed),
     };
 #if defined(family_AT91SAM7X)
     values.push_back(saved(crystal));

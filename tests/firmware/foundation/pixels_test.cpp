@@ -61,14 +61,18 @@ TEST_F(Pixels, ReadGoesOverTheBusWithTheDummyRead) {
     EXPECT_EQ(reads, 2) << "one dummy read, one data read";
 }
 
-TEST_F(Pixels, ControllerPointsAreGramAddressesCutToEightBits) {
+TEST_F(Pixels, ControllerPointsBeyondTheGramAreNotDrawn) {
+    panel().set_gram(44, 5, 0x1111);
+    panel().set_gram(0, 5, 0x2222);
     LCD_DrawPoint1(12, 300, 0x07E0);
-    LCD_DrawPoint(300, 5);  // X reaches the controller as 300 & 0xFF = 44
+    LCD_DrawPoint(300, 5);   // beyond the 240 lines: not cut to 300 & 0xFF = 44
+    LCD_DrawPoint(256, 5);   // nor to 0
+    LCD_DrawPoint1(5, 320, 0x07E0);  // beyond the 320 addresses
     const auto cells = gram_writes();
-    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0], (GramPoint{12, 300}));
-    EXPECT_EQ(cells[1], (GramPoint{44, 5}));
-    EXPECT_EQ(panel().gram(44, 5), POINT_COLOR);
+    EXPECT_EQ(panel().gram(44, 5), 0x1111) << "no point wrapped onto the GRAM";
+    EXPECT_EQ(panel().gram(0, 5), 0x2222);
 }
 
 TEST_F(Pixels, WholeScreenFills) {
@@ -147,7 +151,22 @@ TEST_F(Pixels, PixelsAndGlyphsAddressTheCursorRegistersOfTheCurrentDeviceCode) {
             EXPECT_EQ(glyph[i].first, c.x_register) << std::hex << c.code << " write " << std::dec << i;
             EXPECT_EQ(glyph[i + 1].first, c.y_register) << std::hex << c.code << " write " << std::dec << i + 1;
         }
-        EXPECT_EQ(glyph.size(), 2 * pixel_values().size()) << "a cursor pair for every glyph pixel";
+        EXPECT_EQ(glyph.size(), 2 * pixel_values().size()) << "a cursor pair for every glyph pixel at size 1";
+
+        // At size 2 the glyph's stretches go out as runs: a cursor pair for each.
+        panel().clear_log();
+        tftlcd_goto_xy(100, 100);
+        tftlcd_put_bold_char('W', 2);
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
+        for (const auto& w : register_writes())
+            if (w.first != 0x03 && w.first != 0x11) runs.push_back(w);
+        ASSERT_FALSE(runs.empty()) << std::hex << c.code;
+        ASSERT_EQ(runs.size() % 2, 0u);
+        for (std::size_t i = 0; i < runs.size(); i += 2) {
+            EXPECT_EQ(runs[i].first, c.x_register) << std::hex << c.code << " run write " << std::dec << i;
+            EXPECT_EQ(runs[i + 1].first, c.y_register) << std::hex << c.code << " run write " << std::dec << i + 1;
+        }
+        EXPECT_LT(runs.size(), pixel_values().size()) << "fewer cursor pairs than half the points";
     }
     DeviceCode = fitted;
 }

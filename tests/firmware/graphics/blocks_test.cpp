@@ -246,11 +246,10 @@ TEST_F(Blocks, PictureOfTheFullScreenWritesEveryPixel) {
     panel().set_logging(false);
     const std::uint64_t before = pixel_strobes();
     LCD_write_pic(0, 0, image.data());
-    EXPECT_EQ(pixel_strobes() - before, 76800u);
-    // Image column x goes to screen column 319 - x, row y to row y. Rows from 240 on wrap
-    // through the 8-bit horizontal address onto rows 0-63; the rows below those keep what
-    // the picture put there.
-    for (int y = 64; y < 240; ++y)
+    EXPECT_EQ(pixel_strobes() - before, 240u * 240) << "the rows from 240 on lie below the screen";
+    // Image column x goes to screen column 319 - x, row y to row y. The rows below the
+    // screen are cut off, so none wraps onto the top.
+    for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 240; ++x) ASSERT_EQ(panel().screen(319 - x, y), image[2 + y * 240 + x]) << x << "," << y;
     for (int y = 0; y < 240; ++y)
         for (int column = 0; column < 80; ++column) ASSERT_EQ(panel().screen(column, y), kBackground);
@@ -309,7 +308,8 @@ TEST_F(Blocks, PatternPaintsTwoRampsRowByRowFromColumn239) {
     tftlcd_pattern();
     const std::vector<std::uint16_t> values = pixel_values();
     const Points addressed = addressed_screen_points();
-    ASSERT_EQ(values.size(), 76800u);
+    // The rows of the lower band past 239 lie below the screen: cut off, not wrapped.
+    ASSERT_EQ(values.size(), 240u * 240);
     // The a-th column of row b is write number b * 240 + (239 - a).
     const auto write_of = [](int a, int b) { return static_cast<std::size_t>(b * 240 + (239 - a)); };
     EXPECT_EQ(addressed.front(), (Point{239, 0}));
@@ -318,14 +318,12 @@ TEST_F(Blocks, PatternPaintsTwoRampsRowByRowFromColumn239) {
         int a, b;
         std::uint16_t color;
     };
-    const Named named[] = {{0, 0, 0xF800},   {0, 159, 0x07E0},   {0, 160, 0x07E0},  {0, 319, 0x001F},
-                           {120, 80, 0x39E0}, {120, 240, 0x01E7}};
+    const Named named[] = {{0, 0, 0xF800}, {0, 159, 0x07E0}, {0, 160, 0x07E0}, {120, 80, 0x39E0}, {120, 200, 0x02E3}};
     for (const Named& n : named) EXPECT_EQ(values[write_of(n.a, n.b)], n.color) << n.a << "," << n.b;
-    for (int b = 0; b < 320; ++b) {
+    for (int b = 0; b < 240; ++b) {
         for (int a = 0; a < 240; ++a) {
             const std::size_t i = write_of(a, b);
-            // Rows past 239 reach the controller through the 8-bit cut of 239 - b.
-            ASSERT_EQ(addressed[i], (Point{a, 239 - ((239 - b) & 0xFF)})) << a << "," << b;
+            ASSERT_EQ(addressed[i], (Point{a, b})) << a << "," << b;
             if (a == 239) {
                 ASSERT_EQ(values[i], 0x0000) << "column 239 is black, row " << b;
             }

@@ -201,9 +201,9 @@ TEST_F(Lines, PolarSegmentFarAwayDrawsNothing) {
 TEST_F(Lines, LongPolarSegmentKeepsItsDirectionNearTheScreen) {
     tftlcd_draw_line2(160, 120, 0, 200000, 90, kInk);
     const Points pixels = addressed_screen_points();
-    ASSERT_EQ(pixels.size(), 65536u) << "one pixel a column over the whole 16-bit range";
-    EXPECT_EQ(pixels.front().first, -32768);
-    EXPECT_EQ(pixels.back().first, 32767);
+    ASSERT_EQ(pixels.size(), 320u) << "one pixel a column of the screen, nothing beyond it";
+    EXPECT_EQ(pixels.front().first, 0);
+    EXPECT_EQ(pixels.back().first, 319);
     // alpha 90 with 3.14 standing for pi: the segment's direction is 270 * 3.14 / 180
     // turned a right angle, a slight slope across the screen.
     const double alpha1 = 270.0 * 3.14 / 180.0;
@@ -224,7 +224,7 @@ TEST_F(Lines, LongestPolarSegmentEnds) {
     panel().set_logging(false);
     const std::uint64_t before = pixel_strobes();
     tftlcd_draw_line2(160, 120, 0, INT_MAX, 90, kInk);
-    EXPECT_EQ(pixel_strobes() - before, 65536u);
+    EXPECT_LE(pixel_strobes() - before, 320u) << "at most one point a column of the screen";
 }
 
 class ControllerLines : public ControllerPenGraphics {};
@@ -272,9 +272,10 @@ TEST_F(ControllerLines, LongestLinesEnd) {
     for (u16 start : {u16{0}, u16{1}}) {
         const std::uint64_t before = pixel_strobes();
         LCD_DrawLine(3, start, 3, 65535);
-        const std::uint64_t distance = 65535u - start;
-        EXPECT_EQ(pixel_strobes() - before, distance + 2) << "from " << start;
-        EXPECT_EQ(panel().register_value(0x21), 65535) << "the last point is the end point";
+        // The start twice, then every point up to the GRAM's last address; those beyond it
+        // are not drawn.
+        EXPECT_EQ(pixel_strobes() - before, 321u - start) << "from " << start;
+        EXPECT_EQ(panel().register_value(0x21), 319) << "the last point drawn is the GRAM's last";
     }
 }
 

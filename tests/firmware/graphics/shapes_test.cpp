@@ -26,10 +26,7 @@ TEST_F(Shapes, FilledRectangleClampsOntoTheScreen) {
     tftlcd_draw_rectangle(-5, -5, 400, 300, 1, kInk);
     const Points pixels = screen_points();
     ASSERT_EQ(pixels.size(), 76800u);
-    EXPECT_EQ(pixels[0], (Point{0, 0}));
-    EXPECT_EQ(pixels[1], (Point{1, 0})) << "left to right";
-    EXPECT_EQ(pixels[320], (Point{0, 1})) << "then top to bottom";
-    EXPECT_EQ(pixels.back(), (Point{319, 239}));
+    EXPECT_EQ(distinct(pixels).size(), 76800u) << "each point once";
     EXPECT_EQ(screen_pixels_not(kInk), 0);
 }
 
@@ -80,7 +77,8 @@ TEST_F(Shapes, RectangleOutlineClampsOnlyTheStartLeftAndAboveAndTheEndRightAndBe
 
 TEST_F(Shapes, RoundRectangleOutline) {
     tftlcd_draw_round_rectangle(10, 10, 30, 22, 4, 0, kInk);
-    // The straight edges first, as one-pixel rectangles: top, bottom, left, right.
+    // The straight edges first, as one-pixel rectangles: top, bottom, left, right (each
+    // edge a run, in the direction its run takes).
     Points edges;
     for (int x = 14; x <= 26; ++x) edges.emplace_back(x, 10);
     for (int x = 14; x <= 26; ++x) edges.emplace_back(x, 22);
@@ -88,7 +86,9 @@ TEST_F(Shapes, RoundRectangleOutline) {
     for (int y = 14; y <= 18; ++y) edges.emplace_back(30, y);
     const Points pixels = screen_points();
     ASSERT_GE(pixels.size(), edges.size());
-    EXPECT_EQ(Points(pixels.begin(), pixels.begin() + static_cast<long>(edges.size())), edges);
+    EXPECT_EQ(distinct(Points(pixels.begin(), pixels.begin() + static_cast<long>(edges.size()))), distinct(edges));
+    EXPECT_EQ(Points(pixels.begin(), pixels.begin() + 26), Points(edges.begin(), edges.begin() + 26))
+        << "top, then bottom";
 
     EXPECT_TRUE(looks_like(10, 10, {
         "...###############...",
@@ -124,19 +124,17 @@ TEST_F(Shapes, RoundRectangleFilled) {
         ".###################.",
         "...###############...",
     }));
-    // The full-width middle band comes first, row by row from the top.
+    // The full-width middle band comes first, then the corners' rows, each written once.
     const Points pixels = screen_points();
     ASSERT_GE(pixels.size(), 21u * 5);
-    for (int i = 0; i < 21 * 5; ++i) ASSERT_EQ(pixels[static_cast<std::size_t>(i)], (Point{10 + i % 21, 14 + i / 21}));
-    // Then the first pass's spans, in order: rows 10, 14, 18 and 22.
-    Points first_spans;
-    for (int x = 14; x <= 26; ++x) first_spans.emplace_back(x, 10);
-    for (int x = 10; x <= 30; ++x) first_spans.emplace_back(x, 14);
-    for (int x = 10; x <= 30; ++x) first_spans.emplace_back(x, 18);
-    for (int x = 14; x <= 26; ++x) first_spans.emplace_back(x, 22);
-    ASSERT_GE(pixels.size(), 21u * 5 + first_spans.size());
-    EXPECT_EQ(Points(pixels.begin() + 21 * 5, pixels.begin() + 21 * 5 + static_cast<long>(first_spans.size())),
-              first_spans);
+    EXPECT_EQ(distinct(Points(pixels.begin(), pixels.begin() + 21 * 5)).size(), 21u * 5);
+    for (int i = 0; i < 21 * 5; ++i) {
+        const Point p = pixels[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(p.first >= 10 && p.first <= 30 && p.second >= 14 && p.second <= 18) << i;
+    }
+    for (const auto& [point, count] : write_counts(Points(pixels.begin() + 21 * 5, pixels.end())))
+        EXPECT_LE(count, 2) << "(" << point.first << ", " << point.second << ") written " << count
+                            << " times by the corners";
 }
 
 TEST_F(Shapes, RoundRectangleOfRadiusZeroIsThePlainRectangle) {
@@ -166,7 +164,7 @@ TEST_F(Shapes, CircleOfRadiusZero) {
     EXPECT_EQ(screen_points(), Points(8, Point{50, 60}));
     panel().clear_log();
     tftlcd_draw_circle(50, 60, 0, 1, kInk);
-    EXPECT_EQ(screen_points(), Points(4, Point{50, 60})) << "four one-pixel spans";
+    EXPECT_EQ(screen_points(), Points(1, Point{50, 60})) << "the four one-point spans are one point";
 }
 
 // Outlines and filled circles of small radii, each from (x - radius, y - radius).
@@ -228,7 +226,7 @@ TEST_F(Shapes, SmallCirclesLookRound) {
 }
 
 // The first pass of the midpoint circle, at offsets (0, radius): the outline's eight
-// pixels and the filled circle's four spans, in their order.
+// pixels in their order, and the filled circle's first run, the centre row.
 TEST_F(Shapes, CircleFirstPassOrder) {
     tftlcd_draw_circle(50, 60, 3, 0, kInk);
     const Points outline = screen_points();
@@ -239,9 +237,9 @@ TEST_F(Shapes, CircleFirstPassOrder) {
     panel().clear_log();
     tftlcd_draw_circle(50, 60, 3, 1, kInk);
     const Points filled = screen_points();
-    const Points spans = lines_of({{50, 63, 50, 63}, {50, 57, 50, 57}, {47, 60, 53, 60}, {47, 60, 53, 60}});
-    ASSERT_GE(filled.size(), spans.size());
-    EXPECT_EQ(Points(filled.begin(), filled.begin() + static_cast<long>(spans.size())), spans);
+    const Points centre_row = lines_of({{47, 60, 53, 60}});
+    ASSERT_GE(filled.size(), centre_row.size());
+    EXPECT_EQ(Points(filled.begin(), filled.begin() + static_cast<long>(centre_row.size())), centre_row);
 }
 
 // Over a range of radii: the outline has the circle's eight symmetries, and the filled
@@ -290,7 +288,7 @@ const Segments kSmallEllipse = {
 TEST_F(Shapes, EllipseOutlineIsAChainOfRowSegments) {
     tftlcd_draw_elliptic(100, 100, 3, 2, 0, kInk);
     const Points pixels = screen_points();
-    EXPECT_EQ(pixels, lines_of(kSmallEllipse));
+    EXPECT_EQ(write_counts(pixels), write_counts(lines_of(kSmallEllipse))) << "each segment's points, as runs";
 }
 
 TEST_F(Shapes, FilledEllipseAddsATwoRowBlockAfterEachRowsSegments) {
@@ -306,7 +304,11 @@ TEST_F(Shapes, FilledEllipseAddsATwoRowBlockAfterEachRowsSegments) {
         for (int y = left[1]; y <= right[3]; ++y)
             for (int x = left[0]; x <= right[2]; ++x) expected.emplace_back(x, y);
     }
-    EXPECT_EQ(pixels, expected);
+    EXPECT_EQ(distinct(pixels), distinct(expected));
+    // A row two blocks cover is written once where their spans meet.
+    EXPECT_LT(pixels.size(), expected.size());
+    for (const auto& [point, count] : write_counts(pixels))
+        EXPECT_LE(count, 3) << "(" << point.first << ", " << point.second << "): a block's row and two segments at most";
 }
 
 TEST_F(Shapes, EllipseWithoutWidthIsAVerticalLineDrawnTwice) {
@@ -351,7 +353,8 @@ TEST_F(Shapes, EllipseWithHugeAxes) {
     panel().set_logging(false);
     const std::uint64_t before = pixel_strobes();
     tftlcd_draw_elliptic(160, 120, 0, 46341, 0, kInk);
-    EXPECT_EQ(pixel_strobes() - before, 4u * 2 * 46341) << "two two-pixel segments a row";
+    EXPECT_EQ(pixel_strobes() - before, 4u * 240) << "each screen row from the segments either side of it, "
+                                                     "on both sides; nothing beyond the screen";
     int inked = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -364,34 +367,25 @@ TEST_F(Shapes, EllipseWithHugeAxes) {
 }
 
 // Regression: shapes whose corners or rows reach past the int range overflowed. Such
-// coordinates are held at the end of the range now: the shape writes as many pixels as its
-// twin on the screen, or fewer where rows beyond the range collapse onto the last one.
-TEST_F(Shapes, ShapesAtTheIntLimitsWriteLikeTheirOnScreenTwins) {
+// coordinates are held at the end of the range now, and what lies there is off the screen:
+// nothing of it is drawn, and nothing wraps onto the screen.
+TEST_F(Shapes, ShapesAtTheIntLimitsDrawOnlyWhatLiesOnTheScreen) {
     const auto writes = [&](const std::function<void()>& draw) {
         panel().clear_log();
         draw();
         return pixel_values().size();
     };
-    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 0, kInk); }),
-              writes([] { tftlcd_draw_circle(100, 100, 3, 0, kInk); }));
-    EXPECT_EQ(writes([] { tftlcd_draw_circle(100, INT_MIN, 3, 1, kInk); }),
-              writes([] { tftlcd_draw_circle(100, 100, 3, 1, kInk); }));
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(100, 100, 3, 0, kInk); }), 24u) << "the twin on the screen";
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 0, kInk); }), 0u);
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(100, INT_MIN, 3, 1, kInk); }), 0u);
+    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 1, kInk); }), 0u);
+    EXPECT_EQ(writes([] { tftlcd_draw_elliptic(100, INT_MAX, 0, 2, 0, kInk); }), 0u);
     // The most negative radius holds the corner centres at the ends of the range: each
-    // straight edge, clamped, runs the screen's full width or height, and one pass writes
-    // the eight corner pixels.
-    EXPECT_EQ(writes([] { tftlcd_draw_round_rectangle(10, 10, 30, 22, INT_MIN, 0, kInk); }), 2u * 320 + 2 * 240 + 8);
-    // Filled at the right end of the range, the spans' right halves collapse onto INT_MAX:
-    // what is left are the twin's writes from the left up to the centre column.
-    panel().clear_log();
-    tftlcd_draw_circle(100, 100, 3, 1, kInk);
-    const Points twin_spans = screen_points();
-    const auto up_to_centre = static_cast<std::size_t>(
-        std::count_if(twin_spans.begin(), twin_spans.end(), [](const Point& p) { return p.first <= 100; }));
-    EXPECT_EQ(writes([] { tftlcd_draw_circle(INT_MAX, 100, 3, 1, kInk); }), up_to_centre);
-    const std::size_t twin = writes([] { tftlcd_draw_elliptic(100, 100, 0, 2, 0, kInk); });
-    const std::size_t at_limit = writes([] { tftlcd_draw_elliptic(100, INT_MAX, 0, 2, 0, kInk); });
-    EXPECT_GT(at_limit, 0u);
-    EXPECT_LE(at_limit, twin);
+    // straight edge, clamped, runs the screen's full width or height; the corner pixels lie
+    // beyond it.
+    paint_gram(kBackground);
+    EXPECT_EQ(writes([] { tftlcd_draw_round_rectangle(10, 10, 30, 22, INT_MIN, 0, kInk); }), 2u * 320 + 2 * 240);
+    EXPECT_EQ(screen_pixels_not(kBackground), 2 * 320 + 2 * 240 - 4) << "two rows and two columns, crossing";
 }
 
 // ---- controller-coordinate outlines ----

@@ -206,8 +206,7 @@ TEST_P(GridText, CodesOutsideTheFontDrawABlankCell) {
 INSTANTIATE_TEST_SUITE_P(Controllers, GridText, ::testing::Values("9325", "8989"),
                          [](const auto& info) { return std::string(info.param); });
 
-// Off the grid the window arithmetic leaves the GRAM: the registers still get the values
-// taken as 16 bits, and the controller reports the window.
+// Off the grid, and across the clip rectangle's edge: only what lies inside is sent.
 class GridTextOffGrid : public BoardTest {
 protected:
     void SetUp() override {
@@ -216,31 +215,43 @@ protected:
     }
 };
 
-TEST_F(GridTextOffGrid, ColumnAndLineBeyondTheGridKeepTheirWindowWrites) {
+TEST_F(GridTextOffGrid, CellsBeyondTheScreenSendNothing) {
     struct Case {
         unsigned ln, col;
-        std::uint16_t first_x, last_x, first_y, last_y;
     };
-    const Case cases[] = {
-        {0, 20, 0, 23, 0xFFF0, 0xFFFF},  // 304 - 320 and 319 - 320 as 16 bits
-        {10, 0, 240, 263, 304, 319},
-        {0, 40, 0, 23, 0xFEB0, 0xFEBF},
-    };
+    const Case cases[] = {{0, 20}, {10, 0}, {0, 40}};
     for (const Case& c : cases) {
         panel().clear_log();
         LCD_DisplayChar(c.ln, c.col, 'A');
-        const auto writes = register_writes();
-        ASSERT_GE(writes.size(), 4u);
-        using W = std::pair<std::uint16_t, std::uint16_t>;
-        EXPECT_EQ(writes[0], (W{0x50, c.first_x}));
-        EXPECT_EQ(writes[1], (W{0x51, c.last_x}));
-        EXPECT_EQ(writes[2], (W{0x52, c.first_y}));
-        EXPECT_EQ(writes[3], (W{0x53, c.last_y}));
-        EXPECT_EQ(gram_writes().size(), 384u);
+        EXPECT_TRUE(register_writes().empty()) << "line " << c.ln << " column " << c.col;
+        EXPECT_TRUE(gram_writes().empty()) << "line " << c.ln << " column " << c.col;
     }
-    bool diagnosed = false;
-    for (const Fault& f : panel().faults()) diagnosed = diagnosed || f.kind == Fault::Kind::window_outside_gram;
-    EXPECT_TRUE(diagnosed);
+    for (const Fault& f : panel().faults()) EXPECT_NE(f.kind, Fault::Kind::window_outside_gram);
+}
+
+// A cell across the clip rectangle's edge sends only its part inside, in the cell's own
+// words: the same screen as the whole cell drawn and then cut.
+TEST_F(GridTextOffGrid, CellAcrossTheClipEdgeSendsItsPartInside) {
+    LCD_SetTextColor(0xF800);
+    LCD_SetBackColor(0x001F);
+    LCD_DisplayChar(2, 3, 'M');
+    std::vector<std::uint16_t> whole;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) whole.push_back(panel().screen(x, y));
+    paint_gram(0x0841);
+    // The cell covers GRAM lines 48-71 and addresses 256-271: screen columns 256-271, rows
+    // 168-191. Cut it at column 260 and row 180.
+    tftlcd_set_clip(260, 0, 319, 180);
+    panel().clear_log();
+    LCD_DisplayChar(2, 3, 'M');
+    tftlcd_reset_clip();
+    EXPECT_EQ(gram_writes().size(), 12u * 13);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= 260 && y <= 180 && x >= 256 && x <= 271 && y >= 168 && y <= 191;
+            ASSERT_EQ(panel().screen(x, y), inside ? whole[static_cast<std::size_t>(y * 320 + x)] : 0x0841)
+                << "(" << x << ", " << y << ")";
+        }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The glyph rasteriser through the simulated panel: brush patterns and their write order,
-// scaling, italic, highlight, the line break and the vertical wrap.
+// the block glyphs' points (as runs), scaling, italic, highlight, the line break and the
+// vertical wrap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@
 namespace {
 
 using testing_support::ScreenPoint;
+
+// The points written, in the order of their rows and columns: the block glyphs go out as
+// runs, whose order within a glyph is not the order of its pixels.
+std::vector<std::pair<int, int>> sorted(const std::vector<ScreenPoint>& points) {
+    std::vector<std::pair<int, int>> out;
+    for (const ScreenPoint& p : points) out.emplace_back(p.y, p.x);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 constexpr std::uint16_t kInk = 0xF800;
 constexpr std::uint16_t kPaper = 0x0000;
@@ -97,7 +107,12 @@ TEST_F(Rasteriser, EveryEffectWritesItsPatternAtEveryInkPixelInOrder) {
             std::vector<ScreenPoint> expected;
             for (int r = 3; r <= 10; ++r)
                 for (const Offset& o : pattern(effect_code, size)) expected.push_back({317 + o.dx, y0 + size * r + o.dy});
-            EXPECT_EQ(draw(kIsolatedAlef, size, 0, y0), expected) << "effect " << effect_code << " size " << size;
+            const auto writes = draw(kIsolatedAlef, size, 0, y0);
+            if (effect_code == 0) {
+                EXPECT_EQ(sorted(writes), sorted(expected)) << "the block, each point once, size " << size;
+            } else {
+                EXPECT_EQ(writes, expected) << "effect " << effect_code << " size " << size;
+            }
             EXPECT_EQ(x_font, 3 * size) << "effect " << effect_code << " size " << size;
         }
     }
@@ -161,7 +176,7 @@ TEST_F(Rasteriser, ItalicShiftsRowsBySevenMinusTheRowWhateverTheSize) {
         for (auto [r, c] : ink_of('A'))
             for (int k = 0; k < size; ++k)
                 for (int l = 0; l < size; ++l) expected.push_back({317 - 50 - size * c + (7 - r) + k, 20 + size * r + l});
-        EXPECT_EQ(draw('A', size, 50, 20), expected) << "size " << size;
+        EXPECT_EQ(sorted(draw('A', size, 50, 20)), sorted(expected)) << "size " << size;
     }
     // The telling rows: row 3 of the alef moves 4 right, row 7 stays, row 10 moves 3 left.
     const auto writes = draw(kIsolatedAlef, 1, 10, 0);
@@ -177,11 +192,18 @@ TEST_F(Rasteriser, ItalicReachesSevenRightOnRowZeroAndEightLeftOnRowFifteen) {
     tftlcd_italic_on();
     tftlcd_text_highlight_on();
     for (int size = 1; size <= 3; ++size) {
-        const auto writes = draw(' ', size, 100, 10);
-        EXPECT_EQ(writes.front(), (ScreenPoint{217 + 7, 10})) << "size " << size;
-        // Last write: row 15, column 3 (the space is 4 wide), the block's last pixel.
-        EXPECT_EQ(writes.back(), (ScreenPoint{217 - 3 * size - 8 + size - 1, 10 + 15 * size + size - 1}))
-            << "size " << size;
+        const auto writes = sorted(draw(' ', size, 100, 10));
+        // The rightmost point of the first screen row: column 0's block, 7 right.
+        int first_row_right = -1;
+        for (const auto& [y, x] : writes)
+            if (y == 10) first_row_right = std::max(first_row_right, x);
+        EXPECT_EQ(first_row_right, 217 + 7 + size - 1) << "size " << size;
+        // The leftmost point of the last: row 15, column 3 (the space is 4 wide), 8 left.
+        EXPECT_EQ(writes.back().first, 10 + 15 * size + size - 1) << "size " << size;
+        int last_row_left = 320;
+        for (const auto& [y, x] : writes)
+            if (y == writes.back().first) last_row_left = std::min(last_row_left, x);
+        EXPECT_EQ(last_row_left, 217 - 3 * size - 8) << "size " << size;
     }
 }
 
@@ -342,7 +364,7 @@ std::vector<ScreenPoint> on_screen(const std::vector<std::pair<std::int64_t, std
     return out;
 }
 
-TEST_F(Rasteriser, OnlyPointsOnTheScreenAreWrittenInTheOrderOfTheGlyphsPixels) {
+TEST_F(Rasteriser, OnlyPointsOnTheScreenAreWrittenBrushesInTheOrderOfTheGlyphsPixels) {
     struct Case {
         const char* what;
         int glyph, size, effect_code;
@@ -362,7 +384,12 @@ TEST_F(Rasteriser, OnlyPointsOnTheScreenAreWrittenInTheOrderOfTheGlyphsPixels) {
         const auto all = all_writes(c.glyph, c.size, c.effect_code, c.slanted, c.highlighted, c.x, c.y);
         const auto expected = on_screen(all);
         ASSERT_LT(expected.size(), all.size()) << c.what << ": the case must reach off the screen";
-        EXPECT_EQ(draw(static_cast<char>(c.glyph), c.size, c.x, c.y), expected) << c.what;
+        const auto writes = draw(static_cast<char>(c.glyph), c.size, c.x, c.y);
+        if (c.effect_code == 0) {
+            EXPECT_EQ(sorted(writes), sorted(expected)) << c.what << ": the block's points, as runs";
+        } else {
+            EXPECT_EQ(writes, expected) << c.what;
+        }
     }
 }
 
@@ -400,7 +427,7 @@ TEST_F(Rasteriser, RowsClaimingMoreThanTwelveColumnsDrawTwelveAndAdvanceTheirWid
     std::vector<ScreenPoint> expected;
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 12; ++c) expected.push_back({317 - 50 - c, 10 + r});
-    EXPECT_EQ(screen_writes(), expected);
+    EXPECT_EQ(sorted(screen_writes()), sorted(expected));
     EXPECT_EQ(x_font, 70);
 }
 

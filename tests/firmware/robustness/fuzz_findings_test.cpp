@@ -5,6 +5,7 @@
 // what they draw first is where the shape begins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -41,18 +42,6 @@ protected:
         }
         return true;
     }
-
-    // The screen columns the tftlcd_ pixel writes addressed, from the vertical address register
-    // (R21h) written before each pixel: the column cut to 16 bits.
-    std::vector<unsigned> addressed_columns() {
-        std::vector<unsigned> out;
-        unsigned vertical = 0;
-        for (const sim::panel::LogEntry& e : log()) {
-            if (e.kind == sim::panel::LogEntry::Kind::register_write && e.reg == 0x21) vertical = e.value;
-            if (e.kind == sim::panel::LogEntry::Kind::pixel_write) out.push_back(vertical);
-        }
-        return out;
-    }
 };
 
 struct Line {
@@ -60,33 +49,42 @@ struct Line {
     int x0, y0, x1, y1;
 };
 
-// A line between points further apart than an int can count: its first pixels step from the
-// start toward the end, one column each. Found through tftlcd_draw_rectangle(INT_MIN, INT_MIN,
-// INT_MIN, INT_MIN, 0, colour), whose outline starts with the line (0, 0) to (INT_MIN, 0).
-TEST_F(FarArguments, LinesLongerThanAnIntCanCountStepFromTheirStart) {
-    const Line lines[] = {
-        {"rectangle outline from the clamped corner", 0, 0, INT_MIN, 0},
-        {"from one end of the int range to the other", INT_MAX, 0, INT_MIN, 0},
-        {"doubled difference beyond an int", 0, 0, 1 << 30, 0},
+// A level line between points further apart than an int can count: it finishes at once,
+// with exactly its points on the screen written, from the start toward the end. Found
+// through tftlcd_draw_rectangle(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, colour), whose outline
+// starts with the line (0, 0) to (INT_MIN, 0).
+TEST_F(FarArguments, LinesLongerThanAnIntCanCountDrawTheirPartOnTheScreen) {
+    struct Case {
+        Line line;
+        unsigned first, last;  // the screen columns of row 0 it covers
     };
-    for (const Line& line : lines) {
-        SCOPED_TRACE(line.name);
+    const Case cases[] = {
+        {{"rectangle outline from the clamped corner", 0, 0, INT_MIN, 0}, 0, 0},
+        {{"from one end of the int range to the other", INT_MAX, 0, INT_MIN, 0}, 0, 319},
+        {{"doubled difference beyond an int", 0, 0, 1 << 30, 0}, 0, 319},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.name);
         panel().clear_log();
-        EXPECT_FALSE(run_cut([&] { tftlcd_draw_line(line.x0, line.y0, line.x1, line.y1, kInk); }));
-        const std::vector<unsigned> columns = addressed_columns();
-        ASSERT_GE(columns.size(), 100u);
-        const int step = line.x1 > line.x0 ? 1 : -1;
-        for (std::size_t i = 0; i < 100; ++i) {
-            EXPECT_EQ(columns[i], static_cast<unsigned>(line.x0 + step * static_cast<int>(i)) & 0xFFFFu) << "pixel " << i;
+        EXPECT_TRUE(run_cut([&] { tftlcd_draw_line(c.line.x0, c.line.y0, c.line.x1, c.line.y1, kInk); }));
+        std::vector<unsigned> columns;
+        for (const testing_support::ScreenPoint& p : screen_writes()) {
+            EXPECT_EQ(p.y, 0);
+            columns.push_back(static_cast<unsigned>(p.x));
         }
+        std::vector<unsigned> expected;
+        for (unsigned x = c.first; x <= c.last; ++x) expected.push_back(x);
+        std::sort(columns.begin(), columns.end());
+        EXPECT_EQ(columns, expected);
     }
 }
 
 TEST_F(FarArguments, RectangleOutlineToTheFarCornerStartsAtTheClampedCorner) {
-    EXPECT_FALSE(run_cut([] { tftlcd_draw_rectangle(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, kInk); }));
+    EXPECT_TRUE(run_cut([] { tftlcd_draw_rectangle(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, kInk); }));
     const std::vector<testing_support::ScreenPoint> points = screen_writes();
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.front(), (testing_support::ScreenPoint{0, 0}));
+    for (const testing_support::ScreenPoint& p : points) EXPECT_EQ(p, (testing_support::ScreenPoint{0, 0}));
 }
 
 struct Shape {
