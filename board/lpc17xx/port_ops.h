@@ -33,10 +33,10 @@ static_assert(kHighLane == LCD_MSB_Nibble_MASK && kLowLane == LCD_LSB_Nibble_MAS
 // the high one. On the chip only the lane bits count (a run writes FIOPIN with every other
 // pin masked), so two instructions make it: the word shifted so that its high byte lies on
 // the high lane, then its low byte inserted into the low lane (BFI).
-[[gnu::always_inline]] inline uint32_t lane_word(uint32_t word) {
 // Lanes wired elsewhere: the same two steps where the high lane lies above the low one
-// (word shifted by D8's bit less 8, the low byte inserted at D0's bit), else the portable
-// shifts and masks.
+// (the word shifted by D8's bit less 8, the low byte inserted at D0's bit), else the
+// portable shifts and masks.
+[[gnu::always_inline]] inline uint32_t lane_word(uint32_t word) {
 #if defined(TFT32_HOST)
     return (word & 0xFFu) << LCD_LSB_Nibble_OFFSET | (word >> 8 & 0xFFu) << LCD_MSB_Nibble_OFFSET;
 #else

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An application with a wiring of its own: the project `tft32 new` makes, configured with
-# TFT32_WIRING pointing at a header that moves every bus pin on both boards, next to the same
-# project on the boards' own wiring. Each board's rewired image must name its pins in its ELF
-# file, draw the same screen on the emulator and put the same transactions on the bus (the
+# TFT32_WIRING pointing at a header that moves the bus pins on both boards (two such wirings),
+# next to the same project on the boards' own wiring. Each rewired image must name its pins
+# in its ELF file, draw the same screen on the emulator and put the same transactions on the bus (the
 # decode of the bus pins as the panel sees them); stripped of its pin symbols, so that the
 # emulator wires the board's own pins, it must not draw that screen (it really drives other
 # pins). A wiring the port code cannot drive stops the build with a message naming the pin.
@@ -14,14 +14,14 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-# The same project twice (its name is on its screen), once on each wiring.
-mkdir plain wired
-(cd plain && "$tft32" new app > ../new-plain.log)
-(cd wired && "$tft32" new app > ../new-wired.log)
+# The same project (its name is on its screen) on the boards' own wiring and on two others.
+mkdir plain moved near
+for dir in plain moved near; do (cd "$dir" && "$tft32" new app > "../new-$dir.log"); done
 
-# Every pin moved: the SAM7X's data word eight bits up PIOB and the control pins reversed at
-# the bottom of PIOA; the LPC17xx's two lanes swapped, its control pins and reset low on port 2.
-cat > wiring.h <<'HEADER'
+# "moved": every pin elsewhere, the port code's general steps: the SAM7X's data word eight
+# bits up PIOB, its control pins reversed at the bottom of PIOA; the LPC17xx's two lanes
+# swapped, its control pins and reset low on port 2.
+cat > moved.h <<'HEADER'
 #define TFT32_SAM7X_D0 8
 #define TFT32_SAM7X_CS 3
 #define TFT32_SAM7X_RS 2
@@ -34,6 +34,22 @@ cat > wiring.h <<'HEADER'
 #define TFT32_LPC17XX_WR 2
 #define TFT32_LPC17XX_RD 3
 #define TFT32_LPC17XX_RST 5
+HEADER
+# "near": the fast steps with other constants: the SAM7X's data word still PB0-PB15 (its
+# write_point block) with the control pins elsewhere on PIOA; the LPC17xx's lanes in order
+# (its shift and bit-field insert) from P0.0 and P0.16.
+cat > near.h <<'HEADER'
+#define TFT32_SAM7X_CS 20
+#define TFT32_SAM7X_RS 7
+#define TFT32_SAM7X_WR 30
+#define TFT32_SAM7X_RD 12
+#define TFT32_LPC17XX_D0 0
+#define TFT32_LPC17XX_D8 16
+#define TFT32_LPC17XX_CS 12
+#define TFT32_LPC17XX_RS 0
+#define TFT32_LPC17XX_WR 7
+#define TFT32_LPC17XX_RD 3
+#define TFT32_LPC17XX_RST 13
 HEADER
 
 # The bus as the panel sees it, one line a strobe: WR or RD rising while CS is low, with RS
@@ -64,49 +80,65 @@ pin_symbol() {  # the value of an absolute symbol, in decimal; nothing when it i
     if [ -n "$hex" ]; then echo $((16#$hex)); fi
 }
 
+build() {  # build DIR BOARD [cmake arguments]: the project in DIR/app for BOARD
+    local dir="$1" board="$2"
+    shift 2
+    (cd "$dir/app" && cmake --preset "$board" "$@" > "../../configure-$dir-$board.log" &&
+        cmake --build --preset "$board" > "../../build-$dir-$board.log") ||
+        { cat "configure-$dir-$board.log" "build-$dir-$board.log"; exit 1; }
+}
+
 for board in sam7x lpc17xx; do
-    (cd plain/app && cmake --preset "$board" > "../../configure-plain-$board.log" && cmake --build --preset "$board" > "../../build-plain-$board.log") ||
-        { cat "configure-plain-$board.log" "build-plain-$board.log"; exit 1; }
-    (cd wired/app && cmake --preset "$board" -DTFT32_WIRING="$work/wiring.h" > "../../configure-wired-$board.log" &&
-        cmake --build --preset "$board" > "../../build-wired-$board.log") ||
-        { cat "configure-wired-$board.log" "build-wired-$board.log"; exit 1; }
+    build plain "$board"
     plain_elf="plain/app/build/$board/app.elf"
-    wired_elf="wired/app/build/$board/app.elf"
-
-    # The image carries the wiring it was built with.
-    if [ "$board" = sam7x ]; then want="cs=3 rd=0 d0=8"; else want="cs=0 rd=3 d0=15"; fi
-    got="cs=$(pin_symbol "$wired_elf" tft32_wiring_cs) rd=$(pin_symbol "$wired_elf" tft32_wiring_rd) d0=$(pin_symbol "$wired_elf" tft32_wiring_d0)"
-    [ "$got" = "$want" ] || { echo "$board: the image names its pins $got, not $want"; exit 1; }
-
-    mkdir -p "out-plain-$board" "out-wired-$board" "out-stripped-$board"
+    mkdir -p "out-plain-$board"
     run "$board" "$plain_elf" "out-plain-$board" || { cat "out-plain-$board.log"; exit 1; }
-    run "$board" "$wired_elf" "out-wired-$board" || { cat "out-wired-$board.log"; exit 1; }
-    grep -q "no violations" "out-wired-$board.log" || { echo "$board: bus timing"; cat "out-wired-$board.log"; exit 1; }
     plain_scene="out-plain-$board/$board/scene-01.png"
-    wired_scene="out-wired-$board/$board/scene-01.png"
-    test -s "$plain_scene" -a -s "$wired_scene" || { echo "$board: no scene"; cat "out-wired-$board.log"; exit 1; }
-    cmp -s "$plain_scene" "$wired_scene" || { echo "$board: the rewired image draws another screen"; exit 1; }
-
+    test -s "$plain_scene" || { echo "$board: no scene"; cat "out-plain-$board.log"; exit 1; }
     decode "out-plain-$board/bus.vcd" > "bus-plain-$board.txt"
-    decode "out-wired-$board/bus.vcd" > "bus-wired-$board.txt"
     strobes=$(wc -l < "bus-plain-$board.txt")
     [ "$strobes" -gt 1000 ] || { echo "$board: only $strobes strobes decoded"; exit 1; }
     grep -q "^RD RS=1 9325" "bus-plain-$board.txt" || { echo "$board: the decode shows no identification read"; exit 1; }
-    cmp -s "bus-plain-$board.txt" "bus-wired-$board.txt" ||
-        { echo "$board: the rewired bus differs"; diff "bus-plain-$board.txt" "bus-wired-$board.txt" | head; exit 1; }
 
-    # Without its pin symbols the emulator wires the board's own pins, where the image drives
-    # nothing: the screen must not come out the same.
-    stripped="stripped-$board.elf"
-    arm-none-eabi-objcopy $(for s in d0 d8 cs rs wr rd rst; do printf -- '--strip-symbol=tft32_wiring_%s ' "$s"; done) \
-        "$wired_elf" "$stripped"
-    [ -z "$(pin_symbol "$stripped" tft32_wiring_cs)" ]
-    run "$board" "$stripped" "out-stripped-$board" || true
-    stripped_scene="out-stripped-$board/$board/scene-01.png"
-    if [ -s "$stripped_scene" ] && cmp -s "$plain_scene" "$stripped_scene"; then
-        echo "$board: the image draws its screen on the board's own pins: the wiring did not move them"; exit 1
-    fi
-    echo "$board: rewired image draws the same screen with $strobes identical strobes"
+    for wiring in moved near; do
+        build "$wiring" "$board" -DTFT32_WIRING="$work/$wiring.h"
+        elf="$wiring/app/build/$board/app.elf"
+        out="out-$wiring-$board"
+
+        # The image carries the wiring it was built with.
+        case "$board-$wiring" in
+            sam7x-moved) want="cs=3 rd=0 d0=8" ;;
+            sam7x-near) want="cs=20 rd=12 d0=0" ;;
+            lpc17xx-moved) want="cs=0 rd=3 d0=15" ;;
+            lpc17xx-near) want="cs=12 rd=3 d0=0" ;;
+        esac
+        got="cs=$(pin_symbol "$elf" tft32_wiring_cs) rd=$(pin_symbol "$elf" tft32_wiring_rd) d0=$(pin_symbol "$elf" tft32_wiring_d0)"
+        [ "$got" = "$want" ] || { echo "$board, $wiring: the image names its pins $got, not $want"; exit 1; }
+
+        mkdir -p "$out"
+        run "$board" "$elf" "$out" || { cat "$out.log"; exit 1; }
+        grep -q "no violations" "$out.log" || { echo "$board, $wiring: bus timing"; cat "$out.log"; exit 1; }
+        test -s "$out/$board/scene-01.png" || { echo "$board, $wiring: no scene"; cat "$out.log"; exit 1; }
+        cmp -s "$plain_scene" "$out/$board/scene-01.png" ||
+            { echo "$board, $wiring: the rewired image draws another screen"; exit 1; }
+        decode "$out/bus.vcd" > "bus-$wiring-$board.txt"
+        cmp -s "bus-plain-$board.txt" "bus-$wiring-$board.txt" ||
+            { echo "$board, $wiring: the rewired bus differs"; diff "bus-plain-$board.txt" "bus-$wiring-$board.txt" | head; exit 1; }
+
+        # Without its pin symbols the emulator wires the board's own pins, where the image
+        # drives none of the moved ones: the screen must not come out the same.
+        stripped="stripped-$wiring-$board.elf"
+        arm-none-eabi-objcopy $(for s in d0 d8 cs rs wr rd rst; do printf -- '--strip-symbol=tft32_wiring_%s ' "$s"; done) \
+            "$elf" "$stripped"
+        [ -z "$(pin_symbol "$stripped" tft32_wiring_cs)" ]
+        mkdir -p "out-stripped-$wiring-$board"
+        run "$board" "$stripped" "out-stripped-$wiring-$board" || true
+        stripped_scene="out-stripped-$wiring-$board/$board/scene-01.png"
+        if [ -s "$stripped_scene" ] && cmp -s "$plain_scene" "$stripped_scene"; then
+            echo "$board, $wiring: the image draws its screen on the board's own pins: the wiring did not move them"; exit 1
+        fi
+        echo "$board, $wiring: the same screen and the same $strobes strobes"
+    done
 done
 
 # Refusals: a wiring the port code cannot drive stops the build, naming the pin.
