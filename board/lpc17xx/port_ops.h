@@ -33,14 +33,20 @@ static_assert(kHighLane == LCD_MSB_Nibble_MASK && kLowLane == LCD_LSB_Nibble_MAS
 // the high one. On the chip only the lane bits count (a run writes FIOPIN with every other
 // pin masked), so two instructions make it: the word shifted so that its high byte lies on
 // the high lane, then its low byte inserted into the low lane (BFI).
+// Lanes wired elsewhere: the same two steps where the high lane lies above the low one
+// (the word shifted by D8's bit less 8, the low byte inserted at D0's bit), else the
+// portable shifts and masks.
 [[gnu::always_inline]] inline uint32_t lane_word(uint32_t word) {
 #if defined(TFT32_HOST)
     return (word & 0xFFu) << LCD_LSB_Nibble_OFFSET | (word >> 8 & 0xFFu) << LCD_MSB_Nibble_OFFSET;
 #else
-    static_assert(LCD_MSB_Nibble_OFFSET == 15 && LCD_LSB_Nibble_OFFSET == 4, "the shift and field below");
-    uint32_t lanes = word << 7;
-    __asm__("bfi %0, %1, #4, #8" : "+r"(lanes) : "r"(word));
-    return lanes;
+    if constexpr (LCD_MSB_Nibble_OFFSET >= 8 && LCD_LSB_Nibble_OFFSET + 8 <= LCD_MSB_Nibble_OFFSET) {
+        uint32_t lanes = word << (LCD_MSB_Nibble_OFFSET - 8);
+        __asm__("bfi %0, %1, %2, #8" : "+r"(lanes) : "r"(word), "n"(LCD_LSB_Nibble_OFFSET));
+        return lanes;
+    } else {
+        return (word & 0xFFu) << LCD_LSB_Nibble_OFFSET | (word >> 8 & 0xFFu) << LCD_MSB_Nibble_OFFSET;
+    }
 #endif
 }
 

@@ -1,4 +1,4 @@
-// AT91SAM7X display bus: D0-D15 on PIOB, CS/RS/WR/RD on PIOA.
+// AT91SAM7X display bus: D0-D15 on PIOB, CS/RS/WR/RD on PIOA, as pins.h assigns them.
 #include "board/sam7x/board.h"
 #include "board/sam7x/registers.h"
 
@@ -22,11 +22,22 @@ using PMC_PCER = hw::Register<pmc::PCER>;
 
 constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
 constexpr uint32_t kControlPins = PIN_CS | PIN_RS | PIN_WR | PIN_RD;
-static_assert(kDataPins == hw::pin_range<0, 15>() && kDataPins == port::sam7x_bus::kDataPins, "D0-D15 on PB0-PB15");
-static_assert(kControlPins == hw::pin_range<26, 29>(), "control pins PA26-PA29");
+static_assert(kDataPins == hw::pin_range<LCD_OFFSET, LCD_OFFSET + 15>() && kDataPins == port::sam7x_bus::kDataPins,
+              "D0-D15 on sixteen consecutive bits of PIOB");
 static_assert(DATA_GPIO_ID == pmc::ID_PIOB, "the data port's clock is PIOB's");
 
 }  // namespace
+
+#if !defined(TFT32_HOST)
+// Which pins this image drives, for the emulator (board/common/wiring.h).
+__asm__(
+    TFT32_WIRING_SYMBOL("tft32_wiring_d0", TFT32_SAM7X_D0)
+    TFT32_WIRING_SYMBOL("tft32_wiring_d8", TFT32_SAM7X_D0 + 8)
+    TFT32_WIRING_SYMBOL("tft32_wiring_cs", TFT32_SAM7X_CS)
+    TFT32_WIRING_SYMBOL("tft32_wiring_rs", TFT32_SAM7X_RS)
+    TFT32_WIRING_SYMBOL("tft32_wiring_wr", TFT32_SAM7X_WR)
+    TFT32_WIRING_SYMBOL("tft32_wiring_rd", TFT32_SAM7X_RD));
+#endif
 
 extern "C" {
 

@@ -17,7 +17,8 @@ constexpr uint32_t kDataLatches = sam7x::pio::PIOB_BASE + sam7x::pio::ODSR;
 constexpr uint32_t kControlSet = sam7x::pio::PIOA_BASE + sam7x::pio::SODR;
 constexpr uint32_t kControlClear = sam7x::pio::PIOA_BASE + sam7x::pio::CODR;
 constexpr uint32_t kDataPins = TFTLCD_DATA_MASK << LCD_OFFSET;
-static_assert(LCD_OFFSET == 0 && kDataPins == 0xFFFFu, "a data word is the low half of PIOB");
+// The board's own wiring: D0-D15 the low half of PIOB (write_point below builds on it).
+constexpr bool kDataInLowHalf = LCD_OFFSET == 0;
 }  // namespace sam7x_bus
 
 // kDataPins in a register the compiler no longer takes for a constant: two instructions
@@ -26,10 +27,13 @@ static_assert(LCD_OFFSET == 0 && kDataPins == 0xFFFFu, "a data word is the low h
 #if defined(TFT32_HOST)
     return sam7x_bus::kDataPins;
 #else
-    static_assert(sam7x_bus::kDataPins == 0xFFFFu, "the mask the two instructions make");
-    uint32_t pins;
-    __asm__("mvn %0, #0\n\tlsr %0, %0, #16" : "=r"(pins));
-    return pins;
+    if constexpr (sam7x_bus::kDataPins != 0xFFFFu) {
+        return sam7x_bus::kDataPins;
+    } else {
+        uint32_t pins;
+        __asm__("mvn %0, #0\n\tlsr %0, %0, #16" : "=r"(pins));
+        return pins;
+    }
 #endif
 }
 
@@ -37,7 +41,11 @@ static_assert(LCD_OFFSET == 0 && kDataPins == 0xFFFFu, "a data word is the low h
 // no other pin, so a store to ODSR sets the sixteen data latches to the low half of the
 // value, leaves every other latch of PIOB as it is, and the lines go from the old word to
 // the new one at once (AT91SAM7X datasheet, PIO controller: "Synchronous Data Output").
-[[gnu::always_inline]] inline void store_word(uint32_t word) { hw::write32(sam7x_bus::kDataLatches, word); }
+// Wired higher up PIOB, the word moves up to D0's bit first (the bits it pushes past D15
+// land on pins whose output writes are disabled).
+[[gnu::always_inline]] inline void store_word(uint32_t word) {
+    hw::write32(sam7x_bus::kDataLatches, word << LCD_OFFSET);
+}
 
 // Makes the data lines outputs, then drives them to `byte`.
 [[gnu::always_inline]] inline void send(unsigned short byte) {
@@ -64,7 +72,7 @@ struct SendRun {};
 [[gnu::always_inline]] inline void control_high(uint32_t pins) { hw::write32(sam7x_bus::kControlSet, pins); }
 [[gnu::always_inline]] inline void control_low(uint32_t pins) { hw::write32(sam7x_bus::kControlClear, pins); }
 
-#if !defined(TFT32_HOST)
+#if !defined(TFT32_HOST) && LCD_OFFSET == 0
 // bus::write_point's steps on the chip, as one block of stores the compiler cannot spread
 // out: three register writes (CS low, RS low, the index, WR low and high, RS high, the
 // value, WR low and high, CS high): x_register <- x (below 256), y_register <- the low 16
@@ -72,7 +80,8 @@ struct SendRun {};
 // become outputs once, before the first word; every word is one ODSR store (store_word), so
 // its upper half needs no cut. Every store goes through the one base address (PIOB's SODR).
 // WR high follows WR low directly: run from SRAM, a store's fetch and peripheral-bus data
-// phase take three cycles (63 ns at 47.9 MHz), past the 50 ns WR low must last.
+// phase take three cycles (63 ns at 47.9 MHz), past the 50 ns WR low must last. Only with
+// D0-D15 on PB0-PB15 (the words go to ODSR as they are); elsewhere the bus code's own steps.
 #define TFT32_PORT_WRITE_POINT 1
 [[gnu::always_inline]] inline void write_point(unsigned char x_register, unsigned char y_register,
                                                unsigned char data_register, unsigned int x, unsigned int y,
@@ -91,12 +100,12 @@ struct SendRun {};
     register uint32_t x_value __asm__("r1") = x;
     register uint32_t y_value __asm__("r0") = y;
     register uint32_t word_value __asm__("r2") = word;
-    static_assert(PIN_RD == 0x20000000u && (kDataSet >> 16) == kDataPins, "the immediate and the shift below");
+    static_assert(kDataInLowHalf && (kDataSet >> 16) == kDataPins, "the shift below");
     __asm__ volatile(
         // x_register <- x
         "str %[cs], [%[b], #%c[clear]]\n\t"   // CS low
         "str %[rs], [%[b], #%c[clear]]\n\t"   // RS low
-        "mov lr, #0x20000000\n\t"
+        "mov lr, %[rd]\n\t"
         "str lr, [%[b], #%c[set]]\n\t"        // RD high
         "lsr lr, %[b], #16\n\t"               // the base's top half: the data pins
         "str lr, [%[b], #%c[oe]]\n\t"         // data lines outputs
@@ -133,7 +142,7 @@ struct SendRun {};
         "str %[cs], [%[b], #%c[set]]"
         :
         : [b] "r"(base), [cs] "r"(cs), [rs] "r"(rs), [wr] "r"(wr), [xi] "r"(x_index), [xv] "r"(x_value),
-          [yi] "r"(y_index), [yv] "r"(y_value), [w] "r"(word_value), [di] "rI"(data_register),
+          [yi] "r"(y_index), [yv] "r"(y_value), [w] "r"(word_value), [di] "rI"(data_register), [rd] "I"(PIN_RD),
           [set] "n"(static_cast<int>(kControlSet - kDataSet)), [clear] "n"(static_cast<int>(kControlClear - kDataSet)),
           [oe] "n"(static_cast<int>(kDataOutputEnable - kDataSet)), [odsr] "n"(static_cast<int>(kDataLatches - kDataSet))
         : "lr", "memory");

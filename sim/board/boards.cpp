@@ -4,8 +4,8 @@ namespace sim {
 
 namespace {
 
-static_assert(kSam7xWiring.to_port(0x9325) == 0x9325u, "one 16-bit lane from PB0");
-static_assert(kLpcWiring.to_port(0x9325) == (0x25u << 4 | 0x93u << 15), "lane mapping");
+static_assert(kSam7xWiring.to_port(0x9325) == 0x9325u << TFT32_SAM7X_D0, "one 16-bit lane from D0's bit of PIOB");
+static_assert(kLpcWiring.to_port(0x9325) == (0x25u << TFT32_LPC17XX_D0 | 0x93u << TFT32_LPC17XX_D8), "lane mapping");
 static_assert(kLpcWiring.from_port(kLpcWiring.to_port(0x9325)) == 0x9325, "lane mapping both ways");
 
 // Host costs: fitted to the emulator's cycle model of the real images (tft32 emu bench): a

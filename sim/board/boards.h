@@ -10,6 +10,12 @@
 #include "sim/clock/clock.h"
 #include "sim/mcu/mcu.h"
 
+#if defined(TFT32_WIRING)
+#include TFT32_WIRING
+#endif
+#include "board/lpc17xx/wiring_default.h"
+#include "board/sam7x/wiring_default.h"
+
 namespace sim {
 
 enum class Board { sam7x, lpc17xx };
@@ -38,17 +44,26 @@ struct BusWiring {
     constexpr std::uint16_t from_port(std::uint32_t bits) const {
         return static_cast<std::uint16_t>(((bits >> low_lane) & 0xFFu) | ((bits >> high_lane) & 0xFFu) << 8);
     }
+    constexpr bool operator==(const BusWiring&) const = default;
 };
 
-// SAM7X board: D0-D15 on PB0-PB15; CS, RS, WR, RD on PA26-PA29; no reset line.
-inline constexpr BusWiring kSam7xWiring{
-    .control_port = 0 /* PIOA */, .data_port = 1 /* PIOB */, .cs = 26, .rs = 27, .wr = 28, .rd = 29,
-    .rst = BusWiring::kNoPin, .low_lane = 0, .high_lane = 8};
+// Each board's pins as its wiring header gives them (board/<board>/wiring_default.h, or the
+// application's TFT32_WIRING where this build was given one): the same numbers the firmware
+// is compiled with. An emulated image may carry another wiring (image_wiring.h).
+//
+// SAM7X board: D0-D15 on sixteen consecutive bits of PIOB; CS, RS, WR, RD on PIOA; no
+// reset line.
+inline constexpr BusWiring kSam7xWiring{.control_port = 0 /* PIOA */, .data_port = 1 /* PIOB */,
+                                        .cs = TFT32_SAM7X_CS, .rs = TFT32_SAM7X_RS, .wr = TFT32_SAM7X_WR,
+                                        .rd = TFT32_SAM7X_RD, .rst = BusWiring::kNoPin,
+                                        .low_lane = TFT32_SAM7X_D0, .high_lane = TFT32_SAM7X_D0 + 8};
 
-// LPC17xx board: D0-D7 on P0.4-P0.11, D8-D15 on P0.15-P0.22; CS, RS, WR, RD on
-// P2.8-P2.11, RST on P2.13.
-inline constexpr BusWiring kLpcWiring{.control_port = 2, .data_port = 0, .cs = 8, .rs = 9, .wr = 10, .rd = 11,
-                                      .rst = 13, .low_lane = 4, .high_lane = 15};
+// LPC17xx board: D0-D7 and D8-D15 in two lanes of GPIO port 0; CS, RS, WR, RD and RST on
+// port 2.
+inline constexpr BusWiring kLpcWiring{.control_port = 2, .data_port = 0, .cs = TFT32_LPC17XX_CS,
+                                      .rs = TFT32_LPC17XX_RS, .wr = TFT32_LPC17XX_WR, .rd = TFT32_LPC17XX_RD,
+                                      .rst = TFT32_LPC17XX_RST, .low_lane = TFT32_LPC17XX_D0,
+                                      .high_lane = TFT32_LPC17XX_D8};
 
 // The wiring and MCU model of each board, for code that is compiled per board (the board
 // wiring's register path, sim/board/machine.h).

@@ -15,6 +15,7 @@ void Machine::unknown_register(const char* what, std::uint32_t address) {
 Machine::Machine(Board board, panel::ControllerChoice controller)
     : description_(describe(board)),
       board_(board),
+      wiring_(description_.wiring),
       register_access_cost_(description_.host_costs.register_access),
       clock_(description_.core_clock_hz) {
     start_mcu();
@@ -41,6 +42,14 @@ void Machine::start_mcu() {
     data_port_ = &mcu_->port(description_.wiring.data_port);
 }
 
+void Machine::rewire(const BusWiring& wiring) {
+    wiring_ = wiring;
+    wiring_.control_port = description_.wiring.control_port;
+    wiring_.data_port = description_.wiring.data_port;
+    board_wiring_ = wiring_ == description_.wiring;
+    update_bus();
+}
+
 Machine::~Machine() {
     if (current_ == this) current_ = nullptr;
 }
@@ -55,22 +64,22 @@ namespace {
 using panel::BusPins;
 constexpr BusPins::Packed kControlPins = BusPins::kCs | BusPins::kRs | BusPins::kWr | BusPins::kRd | BusPins::kRst;
 
-// The bus pins in one word from the two ports' registers, with the wiring known when compiled:
-// a few shifts and masks. The control port's share (CS, RS, WR, RD, RST) from its levels:
-template <const BusWiring& W>
-BusPins::Packed pack_control(std::uint32_t levels) {
+// The bus pins in one word from the two ports' registers: a few shifts and masks, with
+// constants where the wiring is known when compiled. The control port's share (CS, RS, WR,
+// RD, RST) from its levels:
+[[gnu::always_inline]] inline BusPins::Packed pack_control(const BusWiring& w, std::uint32_t levels) {
     const auto bit = [levels](unsigned pin, BusPins::Packed to) -> BusPins::Packed {
         return (levels >> pin & 1u) != 0 ? to : 0;
     };
-    const BusPins::Packed rst = W.rst == BusWiring::kNoPin ? BusPins::kRst : bit(static_cast<unsigned>(W.rst), BusPins::kRst);
-    return bit(W.cs, BusPins::kCs) | bit(W.rs, BusPins::kRs) | bit(W.wr, BusPins::kWr) | bit(W.rd, BusPins::kRd) | rst;
+    const BusPins::Packed rst = w.rst == BusWiring::kNoPin ? BusPins::kRst : bit(static_cast<unsigned>(w.rst), BusPins::kRst);
+    return bit(w.cs, BusPins::kCs) | bit(w.rs, BusPins::kRs) | bit(w.wr, BusPins::kWr) | bit(w.rd, BusPins::kRd) | rst;
 }
 
 // and the data port's (the levels and drive of D0-D15) from its latch and directions.
-template <const BusWiring& W>
-BusPins::Packed pack_data(std::uint32_t latch, std::uint32_t output_enable) {
-    const std::uint16_t drive = W.from_port(output_enable);
-    const std::uint16_t data = static_cast<std::uint16_t>(W.from_port(latch) & drive);
+[[gnu::always_inline]] inline BusPins::Packed pack_data(const BusWiring& w, std::uint32_t latch,
+                                                        std::uint32_t output_enable) {
+    const std::uint16_t drive = w.from_port(output_enable);
+    const std::uint16_t data = static_cast<std::uint16_t>(w.from_port(latch) & drive);
     return BusPins::Packed{data} << BusPins::kDataShift | BusPins::Packed{drive} << BusPins::kDriveShift;
 }
 
@@ -84,13 +93,11 @@ void Machine::update_bus() {
     }
 }
 
-template <Board B>
-void Machine::update_bus_on(PinsMoved moved) {
-    constexpr const BusWiring& w = BoardTraits<B>::wiring;
+inline void Machine::update_bus_wired(PinsMoved moved, const BusWiring& w) {
     const BusPins::Packed control =
-        moved == PinsMoved::data ? pins_ & kControlPins : pack_control<w>(control_port_->levels());
+        moved == PinsMoved::data ? pins_ & kControlPins : pack_control(w, control_port_->levels());
     const BusPins::Packed data =
-        moved == PinsMoved::control ? pins_ & ~kControlPins : pack_data<w>(data_port_->latch, data_port_->output_enable);
+        moved == PinsMoved::control ? pins_ & ~kControlPins : pack_data(w, data_port_->latch, data_port_->output_enable);
     const BusPins::Packed pins = control | data;
     const BusPins::Packed rising = pins & ~pins_;
     pins_ = pins;
@@ -107,6 +114,15 @@ void Machine::update_bus_on(PinsMoved moved) {
     // Two tests rather than std::popcount, which without a POPCNT target is a library call.
     strobes_ += static_cast<unsigned>((rising & BusPins::kWr) != 0) + static_cast<unsigned>((rising & BusPins::kRd) != 0);
     if (on_bus.listening() || strobes_ > strobe_limit_) [[unlikely]] tell_observers(pins);
+}
+
+template <Board B>
+void Machine::update_bus_on(PinsMoved moved) {
+    if (board_wiring_) [[likely]] {
+        update_bus_wired(moved, BoardTraits<B>::wiring);
+    } else {
+        update_bus_wired(moved, wiring_);
+    }
 }
 
 void Machine::tell_observers(BusPins::Packed pins) {

@@ -29,6 +29,11 @@ public:
 
     Board board() const { return description_.board; }
     const BoardDescription& description() const { return description_; }
+    // Which pins carry the bus: the board's (description().wiring) until rewired. `wiring`
+    // keeps the board's two ports (an image's own pin assignment, image_wiring.h); the bus
+    // is read anew at once.
+    const BusWiring& wiring() const { return wiring_; }
+    void rewire(const BusWiring& wiring);
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     mcu::Mcu& mcu() { return *mcu_; }
@@ -145,6 +150,7 @@ private:
     enum class PinsMoved : std::uint8_t { data, control, any };
     template <Board B>
     void update_bus_on(PinsMoved moved);
+    [[gnu::always_inline]] inline void update_bus_wired(PinsMoved moved, const BusWiring& w);
     // The observers of a pin change, then the strobe alarm if the count has passed its limit:
     // out of the way of the change's usual path, which has neither.
     [[gnu::noinline]] void tell_observers(panel::BusPins::Packed pins);
@@ -154,6 +160,8 @@ private:
 
     const BoardDescription& description_;
     const Board board_;
+    BusWiring wiring_;
+    bool board_wiring_ = true;  // wiring_ is the board's own: the bus update's constants
     const std::uint32_t register_access_cost_;
     // The bus's two ports, as the MCU model keeps them (read on every pin change).
     const mcu::PortState* control_port_ = nullptr;

@@ -15,6 +15,7 @@
 #include "sim/emu/debug_session.h"
 #include "sim/emu/delay_fast_forward.h"
 #include "sim/emu/emulated_board.h"
+#include "sim/emu/image_wiring.h"
 #include "sim/emu/run_control.h"
 #include "sim/emu/translated_blocks.h"
 
@@ -1250,6 +1251,10 @@ bool Emulator::State::reset(std::string& error) {
 
 std::unique_ptr<Emulator> Emulator::create(Machine& machine, const ElfImage& image, const Options& options,
                                            std::string& error) {
+    // The board wired as the image drives it.
+    const std::optional<BusWiring> wiring = image_wiring(image, machine.board(), error);
+    if (!wiring) return nullptr;
+    machine.rewire(*wiring);
     auto state = std::make_unique<State>(machine, image, options);
     State& s = *state;
     machine.mcu().set_fast_forward_polling(false);  // the instructions count the time
