@@ -17,3 +17,4 @@
 #include "persian/rasteriser.h"
 #include "persian/layout.h"
 #include "fonts/fonts.h"
+#include "unicode/simple_text.h"

@@ -5,10 +5,7 @@
 
 namespace {
 
-// "سلام دنیا" (hello, world) as UTF-16: the conversion reads it low byte first and stops
-// at the closing zero.
-const char16_t kPersianGreeting[] = u"سلام دنیا";
-char converted[64];
+constexpr char kPersianGreeting[] = "سلام دنیا";  // hello, world
 
 }  // namespace
 
@@ -23,11 +20,10 @@ int main(void) {
     tftlcd_gotoxy(5, 3);  // the console's 8 x 16 cells: column 5, line 3
     tftlcd_putsf("Hello, world", DARK_BLUE, WHITE, 1);
 
-    unicode2ascii(const_cast<char*>(reinterpret_cast<const char*>(kPersianGreeting)), converted);
-    tftlcd_set_font_color(DARK_GREEN);
+    // UTF-8 straight from the source, shaped and ordered right to left, centred by its measure.
     tftlcd_font_effect(4);
-    tftlcd_goto_xy(60, 110);
-    tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>(converted), 3);
+    const Tft32TextSize greeting = tft32_text_size(kPersianGreeting, 3);
+    tft32_text((WIDTH - greeting.width) / 2, 110, kPersianGreeting, 3, DARK_GREEN);
 
     delay_ms(1000);  // a pause of a second or more: the emulator keeps the screen as a scene
     tft32_idle();

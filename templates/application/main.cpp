@@ -8,8 +8,8 @@ int main(void) {
 
     tftlcd_fill(WHITE);
     tftlcd_draw_round_rectangle(20, 30, 299, 209, 12, 0, DARK_BLUE);
-    tftlcd_gotoxy(5, 3);  // the console's 8 x 16 cells: column 5, line 3
-    tftlcd_putsf("@NAME@", DARK_BLUE, WHITE, 1);
+    tft32_text(40, 48, "@NAME@", 1, DARK_BLUE);                     // UTF-8, any script
+    tft32_text_box(20, 100, 280, 32, "سلام دنیا", 2, DARK_BLUE, unicode::Align::centre);
 
     delay_ms(1000);  // on the emulator every pause of 100 ms or more keeps the screen as a scene
     tft32_idle();    // the end: an endless loop the emulator and a debugger recognise
