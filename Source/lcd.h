@@ -19,3 +19,4 @@
 #include "persian/rasteriser.h"
 #include "persian/layout.h"
 #include "fonts/fonts.h"
+#include "unicode/simple_text.h"

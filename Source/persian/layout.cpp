@@ -272,3 +272,9 @@ extern "C" void tftlcd_putsf_mix(const unsigned char* string, int size) {
         }
     }
 }
+
+unsigned char persian::isolated_glyph_of_byte(unsigned char byte) {
+    if (byte <= kLastLatinByte) return byte;
+    const unsigned char alone[2] = {byte, 0};
+    return shape_at(alone, 0).glyph;
+}

@@ -12,3 +12,13 @@ void tftlcd_putsf_mix(const unsigned char* string, int size);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace persian {
+// The glyph index the single-byte layout draws for `byte` standing alone, with no letter on
+// either side: the byte itself for Latin and control bytes (0-128), a Persian letter's
+// isolated form, or an index past the font (the substitute box) for a byte above 128 that
+// has no joining-table row. Tools derive from it what the single-byte path draws.
+unsigned char isolated_glyph_of_byte(unsigned char byte);
+}  // namespace persian
+#endif

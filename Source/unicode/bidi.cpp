@@ -57,7 +57,7 @@ constexpr int kMaxDepth = 125;           // BD2
 constexpr int kBracketStackSize = 63;    // BD16
 constexpr uint16_t kNone = 0xFFFF;       // no matching character
 
-static_assert(kMaxParagraph >= 256 && kMaxParagraph < kNone, "indices are uint16_t, kNone is no index");
+static_assert(kMaxParagraph >= 130 && kMaxParagraph < kNone, "indices are uint16_t, kNone is no index");
 
 enum class Override : uint8_t { neutral, left_to_right, right_to_left };
 

@@ -36,8 +36,10 @@ constexpr bool bidi_removed_by_x9(BidiClass c) {
            c == BidiClass::RLO || c == BidiClass::PDF;
 }
 
-// The longest text resolved as one paragraph, in code points.
-inline constexpr int kMaxParagraph = 512;
+// The longest text resolved as one paragraph, in code points: room for the longest line of
+// the Unicode conformance files (130) with a margin, while the work buffers of this and the
+// text path stay within 4 KB of static RAM.
+inline constexpr int kMaxParagraph = 144;
 enum class Direction : uint8_t { automatic, left_to_right, right_to_left };
 
 // Resolves the embedding levels of one paragraph (rules P2-P3, X1-X10, W1-W7, N0-N2, I1-I2)

@@ -29,16 +29,21 @@ struct Input {
 };
 
 // One paragraph (or piece of one) at a time. Static, zero-initialised storage: no heap, no
-// constructor, and a small stack for the draw call.
+// constructor, and a small stack for the draw call. Per character it keeps only what the
+// next step reads, each in the fewest bytes that hold it (16 bytes a character).
 struct Workspace {
+    int32_t base;  // input position of the piece's first character
     char32_t code_points[kMaxParagraph];
     GlyphChar shaped[kMaxParagraph];
-    int32_t offsets[kMaxParagraph + 1];  // input position of each character; [count]: the end
+    // Input position of each character from `base`; [count]: the end. A piece spans at most
+    // 4 units a character, well within 16 bits.
+    uint16_t offsets[kMaxParagraph + 1];
     uint8_t levels[kMaxParagraph];
     uint16_t visual[kMaxParagraph];
-    int16_t advance[kMaxParagraph];  // unscaled pen movement
-    int32_t pen_x[kMaxParagraph];
+    uint8_t advance[kMaxParagraph];  // unscaled pen movement: the glyph tables hold it in a byte
+    int16_t pen_x[kMaxParagraph];    // see place_line for its range
 };
+static_assert(kMaxParagraph * 4 <= 0xFFFF, "a piece's offsets fit uint16_t");
 constinit Workspace work{};  // constinit: zero-filled at load, no constructor runs
 
 constexpr bool ends_paragraph(char32_t cp) {
@@ -54,16 +59,21 @@ constexpr bool is_break_space(char32_t cp) {
 
 int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
+// The input position of the piece's character i.
+int input_offset(int i) { return work.base + work.offsets[i]; }
+
 // Reads the paragraph starting at `at` into the work area; returns its length and sets
-// `next` to where the following one starts.
-[[gnu::noinline]] int read_paragraph(const Input& input, int at, int& next) {
+// `next` to where the following one starts, and `cut` when that is inside the paragraph
+// (it is longer than the work area).
+[[gnu::noinline]] int read_paragraph(const Input& input, int at, int& next, bool& cut) {
     int count = 0;
     int pos = at;
     bool ended = false;
+    work.base = at;
     while (pos < input.length && count < kMaxParagraph) {
         const Decoded d = input.read(pos);
         work.code_points[count] = d.code_point;
-        work.offsets[count] = pos;
+        work.offsets[count] = static_cast<uint16_t>(pos - at);
         ++count;
         pos += d.length;
         if (ends_paragraph(d.code_point)) {
@@ -71,7 +81,7 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
                 const Decoded lf = input.read(pos);
                 if (lf.code_point == 0x0A) {
                     work.code_points[count] = lf.code_point;
-                    work.offsets[count] = pos;
+                    work.offsets[count] = static_cast<uint16_t>(pos - at);
                     ++count;
                     pos += lf.length;
                 }
@@ -80,19 +90,39 @@ int clamp(int value, int low, int high) { return value < low ? low : (value > hi
             break;
         }
     }
-    if (!ended && pos < input.length) {
+    cut = !ended && pos < input.length;
+    if (cut) {
         // A full piece of a longer paragraph: cut after its last space, if it has one.
         for (int i = count - 1; i > 0; --i) {
             if (is_break_space(work.code_points[i - 1]) && !is_break_space(work.code_points[i])) {
                 count = i;
-                pos = work.offsets[i];
+                pos = at + work.offsets[i];
                 break;
             }
         }
     }
-    work.offsets[count] = pos;
+    work.offsets[count] = static_cast<uint16_t>(pos - at);
     next = pos;
     return count;
+}
+
+// The direction of the paragraph starting at `at`, from its first strong character outside
+// isolates (rules P2-P3), read from the input: for a paragraph longer than the work area.
+Direction paragraph_direction(const Input& input, int at) {
+    int isolates = 0;
+    for (int pos = at; pos < input.length;) {
+        const Decoded d = input.read(pos);
+        pos += d.length;
+        if (ends_paragraph(d.code_point)) break;
+        switch (bidi_class(d.code_point)) {
+            case BidiClass::LRI: case BidiClass::RLI: case BidiClass::FSI: ++isolates; break;
+            case BidiClass::PDI: if (isolates > 0) --isolates; break;
+            case BidiClass::L: if (isolates == 0) return Direction::left_to_right; break;
+            case BidiClass::R: case BidiClass::AL: if (isolates == 0) return Direction::right_to_left; break;
+            default: break;
+        }
+    }
+    return Direction::left_to_right;
 }
 
 // A character that can give the letters of a word different levels: the explicit
@@ -116,7 +146,7 @@ bool may_split_direction_runs(char32_t cp) {
         const GlyphChar* glyphs = static_cast<const GlyphChar*>(input.data);
         bool split = false;
         for (int i = 0; i < count; ++i) {
-            work.shaped[i] = glyphs[work.offsets[i]];
+            work.shaped[i] = glyphs[input_offset(i)];
             split = split || may_split_direction_runs(work.code_points[i]);
         }
         if (!split) return;
@@ -171,6 +201,7 @@ struct Call {
     void* context;
     int box_x, box_width;
     int size;
+    Align align;
     int line_number;
     int y;
 };
@@ -179,7 +210,7 @@ constinit Call call{};  // constinit: zero-filled at load, no constructor runs
 void report(int i, int visual_index, int paragraph_level) {
     if (!call.visit) return;
     PlacedChar placed{};
-    placed.offset = work.offsets[i];
+    placed.offset = input_offset(i);
     placed.shaped = work.shaped[i];
     const GlyphKind kind = work.shaped[i].kind();
     bool missing = false;
@@ -198,6 +229,17 @@ void report(int i, int visual_index, int paragraph_level) {
     call.visit(placed, call.context);
 }
 
+// The column of a line's right end, `width` pixels wide, from the box's left edge.
+int line_right_end(int paragraph_level, int width) {
+    Align align = call.align;
+    if (align == Align::natural) align = (paragraph_level & 1) ? Align::right : Align::left;
+    switch (align) {
+        case Align::right: return call.box_width - 1;
+        case Align::centre: return (call.box_width - width) / 2 + width - 1;
+        default: return width - 1;
+    }
+}
+
 // Lays out one line, characters [line.start, line.end) on it: their visual order and pen
 // positions, then reports them.
 [[gnu::noinline]] void place_line(const Line& line, int paragraph_level) {
@@ -206,11 +248,14 @@ void report(int i, int visual_index, int paragraph_level) {
     int width = 0;
     for (int i = line.start; i < line.end; ++i) width += work.advance[i] * call.size;
     // Pen positions from the right end of the line leftwards (x_font grows to the left).
-    const int right_column = (paragraph_level & 1) ? call.box_x + call.box_width - 1 : call.box_x + width - 1;
+    const int right_column = call.box_x + line_right_end(paragraph_level, width);
+    // A pen beyond +-kPenLimit is far off the screen (only hanging spaces take it there), and
+    // a glyph drawn there stays off it: the stored pen is held within int16_t.
+    constexpr int kPenLimit = 30000;
     int pen = 317 - right_column;
     for (int v = n - 1; v >= 0; --v) {
         const int i = work.visual[v];
-        work.pen_x[i] = pen;
+        work.pen_x[i] = static_cast<int16_t>(clamp(pen, -kPenLimit, kPenLimit));
         pen += work.advance[i] * call.size;
     }
     for (int v = 0; v < n; ++v) report(work.visual[v], v, paragraph_level);
@@ -268,7 +313,7 @@ void draw_line(int start, int end, int size, int y) {
     const TextFont& font = *call.font;
     for (int i = 0; i < count; ++i) {
         bool missing = false;
-        work.advance[i] = static_cast<int16_t>(
+        work.advance[i] = static_cast<uint8_t>(
             advances(work.shaped[i].kind()) ? font.ops->advance(font, drawn_code(i), work.shaped[i].form(), missing)
                                             : 0);
     }
@@ -287,16 +332,25 @@ void draw_line(int start, int end, int size, int y) {
     call.box_width = box.width;
     call.size = options.size;
     call.font = options.font != nullptr ? options.font : &selected_text_font();
+    call.align = options.align;
     call.line_number = 0;
     call.y = box.y;
     const int line_height = call.font->line_height() * options.size;
 
     int at = 0;
     int consumed = 0;
+    // A paragraph longer than the work area is read in pieces at the same direction; a piece
+    // cut inside its paragraph ends at the start of its last line, which the next piece lays
+    // out again with the text after it, so lines break as in the whole paragraph.
+    bool continued = false;
+    Direction direction = options.direction;
     while (at < input.length) {
         int next = at;
-        const int count = read_paragraph(input, at, next);
-        const int paragraph_level = bidi_resolve(work.code_points, count, options.direction, work.levels);
+        bool cut = false;
+        const int count = read_paragraph(input, at, next, cut);
+        if (!continued) direction = options.direction;
+        if (!continued && cut && direction == Direction::automatic) direction = paragraph_direction(input, at);
+        const int paragraph_level = bidi_resolve(work.code_points, count, direction, work.levels);
         shape_paragraph(input, count);
         measure_advances(count);
         int start = 0;
@@ -306,15 +360,21 @@ void draw_line(int start, int end, int size, int y) {
                     x_font = x_base;
                     y_font = call.y;
                 }
-                return work.offsets[start];
+                return input_offset(start);
             }
             const Line line = break_line(start, count, box.width, options.size);
+            if (cut && start > 0 && line.next >= count) {
+                next = input_offset(start);
+                break;
+            }
             place_line(line, paragraph_level);
             if (draw) draw_line(line.start, line.end, options.size, call.y);
             ++call.line_number;
             call.y += line_height;
             start = line.next;
         } while (start < count);
+        continued = cut;
+        direction = (paragraph_level & 1) ? Direction::right_to_left : Direction::left_to_right;
         at = next;
         consumed = next;
     }

@@ -6,9 +6,13 @@
 //
 // How a text is drawn:
 // - It is split into paragraphs at LF, CR, CR LF, U+001C-U+001E, U+0085 and U+2029; a
-//   paragraph longer than kMaxParagraph code points is cut into pieces of at most that many,
-//   each cut after its last space if it has one, and each piece is laid out as a paragraph
-//   of its own.
+//   paragraph longer than kMaxParagraph code points is read in pieces of at most that many,
+//   each cut after its last space if it has one, all at the direction of the whole
+//   paragraph; a piece's last line is laid out again at the start of the next piece, so its
+//   lines break as the whole paragraph's would. Each piece is resolved and shaped on its
+//   own: embeddings, isolates and brackets end at a piece, a neutral at a piece's start
+//   takes the paragraph's direction, and a word broken by the line's width at a piece's
+//   start does not join across that break. A line longer than a piece breaks at the piece.
 // - Each paragraph is resolved by the bidirectional algorithm (unicode/bidi.h) with the
 //   given or detected direction, shaped in logical order within its direction runs
 //   (unicode/shaping.h: an LRM or an embedding inside a word separates its letters; under a
@@ -19,7 +23,8 @@
 //   after the last glyph that fits (at least one glyph per line). Spaces at a line break
 //   hang past the line's end and are not drawn.
 // - Each line is reordered, characters at odd levels are mirrored, and it is drawn right
-//   aligned in the box for a right-to-left paragraph, left aligned for a left-to-right one,
+//   aligned in the box for a right-to-left paragraph, left aligned for a left-to-right one
+//   (unless TextOptions::align says otherwise),
 //   glyph by glyph in the font (TextOptions::font, else the one set_text_font selected, by
 //   default kNotoSans16): size, font_color and highlight as for tftlcd_putsf_mix, and with
 //   the 12x16 tables effect and italic too (fa_num is not read: the text says which digits
@@ -32,8 +37,9 @@
 // - Lines are the font's line height x size pixels high (16 rows in the 12x16 tables, 25 in
 //   kNotoSans16), from the box's top; a line that would not fit wholly in the box is not
 //   drawn, and drawing stops there.
-// - Memory: one static work area for a paragraph and the state of the call (about 10.7 KB of
-//   .bss, zero at load) and a few hundred bytes of stack: measured on the emulated boards, the
+// - Memory: one static work area for a paragraph and the state of the call, with the
+//   bidirectional algorithm's under 4 KB of .bss, zero at load (the image checks measure it
+//   from each image's map), and a few hundred bytes of stack: measured on the emulated boards, the
 //   paragraph example's whole run peaks at 348 bytes on the LPC17xx and 332 on the SAM7X, and
 //   the tour's at 376 and 368, within three quarters of the LPC17xx's default 512-byte main
 //   stack.
@@ -56,6 +62,8 @@ struct TextBox {
 
 inline constexpr int kMaxTextSize = 16;
 
+enum class Align : uint8_t { natural, left, centre, right };
+
 struct TextOptions {
     int size = 1;                 // glyph scale 1 to kMaxTextSize; any other value draws nothing
     const TextBox* box = nullptr;  // nullptr: the pen's line to the left screen edge, down to the bottom
@@ -65,6 +73,9 @@ struct TextOptions {
     // placeholder ("%s عددی بدون علامت نیست" is right to left only when forced).
     Direction direction = Direction::automatic;
     const TextFont* font = nullptr;  // nullptr: the selected font (set_text_font; kNotoSans16 unless set)
+    // Where each line lies in the box: natural is the right end for a right-to-left
+    // paragraph and the left end for a left-to-right one.
+    Align align = Align::natural;
 };
 
 // Draws UTF-8 text[0, length) (bad sequences draw U+FFFD's glyph, the box; nothing past

@@ -1,29 +1,21 @@
 // Menu: a Persian menu of four entries with the second one highlighted, as a settings
 // screen would show it; then the highlight moves down one entry.
 #include "lcd.h"
+#include "unicode/font.h"
 #include "board/traits.h"
 
 namespace {
 
-// The entries as UTF-16 ("تنظیمات", settings, is the title).
-const char16_t kTitle[] = u"تنظیمات";
-const char16_t* const kEntries[] = {u"نور صفحه", u"زبان", u"ساعت", u"درباره"};
+// The entries as UTF-8 ("تنظیمات", settings, is the title).
+constexpr char kTitle[] = "تنظیمات";
+const char* const kEntries[] = {"نور صفحه", "زبان", "ساعت", "درباره"};
 constexpr int kEntryCount = sizeof kEntries / sizeof kEntries[0];
-char converted[64];
-
-void draw_persian(const char16_t* text, int x, int y, int size) {
-    unicode2ascii(const_cast<char*>(reinterpret_cast<const char*>(text)), converted);
-    tftlcd_goto_xy(x, y);
-    tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>(converted), size);
-}
 
 void draw_menu(int selected) {
     tftlcd_fill(DARK_BLUE);
-    tftlcd_set_font_color(YELLOW);
     tftlcd_text_highlight_off();
-    draw_persian(kTitle, 0, 4, 2);
+    tft32_text_box(0, 4, WIDTH, 32, kTitle, 2, YELLOW, unicode::Align::centre);
     tftlcd_draw_line(10, 40, 309, 40, YELLOW);
-    tftlcd_set_font_color(WHITE);
     for (int i = 0; i < kEntryCount; ++i) {
         if (i == selected) {
             tftlcd_text_highlight_color(LIGHT_BLUE);
@@ -31,7 +23,7 @@ void draw_menu(int selected) {
         } else {
             tftlcd_text_highlight_off();
         }
-        draw_persian(kEntries[i], 20, 56 + 44 * i, 2);
+        tft32_text_box(20, 56 + 44 * i, 280, 32, kEntries[i], 2, WHITE);  // right aligned: Persian
     }
     tftlcd_text_highlight_off();
 }
@@ -41,6 +33,8 @@ void draw_menu(int selected) {
 int main(void) {
     tft32_board_start();
     LCD_Init();
+    // The Unicode path in the 12x16 tables, not the default bitmap font: its entries are laid out in the 12x16 tables' 16-row lines.
+    unicode::set_text_font(&unicode::kTables12x16);
     draw_menu(1);
     delay_ms(1000);
     draw_menu(2);

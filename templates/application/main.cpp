@@ -12,8 +12,8 @@ int main(void) {
     tftlcd_fill(white);
     tftlcd_draw_round_rectangle(20, 30, 299, 209, 12, 0, dark_blue);
     tftlcd_draw_circle(160, 140, 40, 1, tft32::rgb565(255, 128, 0));  // filled (1), in orange
-    tftlcd_gotoxy(5, 3);  // the console's 8 x 16 cells: column 5, line 3
-    tftlcd_putsf("@NAME@", dark_blue, white, 1);
+    tft32_text(40, 48, "@NAME@", 1, dark_blue);                      // UTF-8, any script
+    tft32_text_box(20, 190, 280, 32, "سلام دنیا", 1, dark_blue, unicode::Align::centre);
 
     // A font of your own, from any TrueType, OpenType or BDF file:
     //   tft32 font MyFont.ttf --size 20 --chars 0x20-0x7E --name my_font -o .

@@ -428,5 +428,26 @@ TEST(SizeReport, ReadsTheMemoryRegionsOfTheMapOnly) {
     EXPECT_EQ(regions[1].length, 0x10000u);
 }
 
+
+// The static RAM of one library counts its linked .data and .bss, whether the map gives a
+// section's address on its name's line or on the next, and nothing discarded or of another
+// library.
+TEST(StaticRamOfArchive, CountsOnlyTheLinkedDataOfTheArchive) {
+    std::istringstream map(
+        "Discarded input sections\n\n"
+        " .bss._ZN7unicode4workE\n"
+        "                0x00000000      0x800 libtft32_unicode_sam7x.a(bidi.cpp.obj)\n"
+        "Linker script and memory map\n\n"
+        " .data.kept     0x00200000        0x8 libtft32_unicode_sam7x.a(text.cpp.obj)\n"
+        " .bss._ZN7unicode12_GLOBAL__N_14workE\n"
+        "                0x00200010      0x900 /some/dir/libtft32_unicode_sam7x.a(text.cpp.obj)\n"
+        " .bss.highlight_color\n"
+        "                0x00200910        0x4 libtft32_persian_sam7x.a(attributes.cpp.obj)\n"
+        " .text._ZN7unicode9draw_utf8\n"
+        "                0x00001000      0x100 libtft32_unicode_sam7x.a(text.cpp.obj)\n"
+        " .bss           0x00200914        0x0 libtft32_unicode_sam7x.a(utf.cpp.obj)\n");
+    EXPECT_EQ(static_ram_of_archive(map, "libtft32_unicode_sam7x.a"), 0x908u);
+}
+
 }  // namespace
 }  // namespace tests::images

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <sstream>
 
 #include "tests/images/armv4t.h"
 #include "tests/images/intel_hex.h"
@@ -378,6 +379,45 @@ Faults sram_code_copied(const ImageContents& image) {
     }
     return {"the reset handler has no loop that copies __ramfunc_load__ " + hex(load->address) + " to [" +
             hex(start->address) + ", " + hex(end->address) + ")"};
+}
+
+}  // namespace tests::images
+
+namespace tests::images {
+
+std::uint32_t static_ram_of_archive(std::istream& map, const std::string& archive) {
+    std::uint32_t total = 0;
+    bool linked = false;
+    std::string line;
+    std::string pending;  // an input section whose name filled its line: address, size and file follow
+    while (std::getline(map, line)) {
+        if (!linked) {
+            linked = line.starts_with("Linker script and memory map");
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        std::string section;
+        if (line.starts_with(" .bss") || line.starts_with(" .data")) {
+            section = first;
+        } else if (!pending.empty() && line.starts_with("  ")) {
+            section = pending;
+            fields.clear();
+            fields.str(line);
+        }
+        pending.clear();
+        if (section.empty()) continue;
+        std::string address, size, file;
+        if (!(fields >> address)) {
+            pending = section;
+            continue;
+        }
+        if (!(fields >> size >> file) || !address.starts_with("0x") || !size.starts_with("0x")) continue;
+        if (file.find(archive + "(") == 0 || file.find("/" + archive + "(") != std::string::npos)
+            total += static_cast<std::uint32_t>(std::stoul(size, nullptr, 16));
+    }
+    return total;
 }
 
 }  // namespace tests::images

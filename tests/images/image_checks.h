@@ -78,3 +78,12 @@ Faults sram_code_section(const ImageContents& image, const BoardLayout& board);
 Faults sram_code_copied(const ImageContents& image);
 
 }  // namespace tests::images
+
+namespace tests::images {
+
+// The static RAM (.data and .bss input sections) that the objects of `archive` (a library's
+// file name, such as libtft32_unicode_lpc17xx.a) take in the image, read from its linker map:
+// only what was linked, not the discarded sections listed before the memory map.
+std::uint32_t static_ram_of_archive(std::istream& map, const std::string& archive);
+
+}  // namespace tests::images

@@ -184,6 +184,19 @@ TEST_P(ImageTest, SizeReportDescribesThisImage) {
     EXPECT_EQ(text.str(), report.text);
 }
 
+// The Unicode text path (its layout, shaping and bidirectional work areas) takes at most 4 KB
+// of static RAM on each board, measured from the map; the examples that draw through it link it.
+TEST_P(ImageTest, UnicodePathStaticRamWithinFourKilobytes) {
+    std::ifstream map(GetParam().derived(".map"));
+    ASSERT_TRUE(map) << GetParam().derived(".map");
+    const std::uint32_t bytes = static_ram_of_archive(map, "libtft32_unicode_" + GetParam().board + ".a");
+    EXPECT_LE(bytes, 4096u) << "bytes of .data and .bss";
+    const std::string& name = GetParam().name;
+    if (name == "hello" || name == "menu" || name == "paragraph") {
+        EXPECT_GT(bytes, 0u) << name << " draws through the Unicode path";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, ImageTest, testing::ValuesIn(all_images()),
                          [](const auto& info) { return case_name(info.param); });
 

@@ -304,12 +304,26 @@ TEST_F(UnicodeText, LongestParagraphIsLaidOutInPieces) {
     EXPECT_EQ(consumed, 1200);
     ASSERT_EQ(placed.size(), 600u);
     std::sort(placed.begin(), placed.end(), [](const PlacedChar& a, const PlacedChar& b) { return a.offset < b.offset; });
+    // Lines broken by the width only: each line but the last is full, whatever the pieces
+    // the work area reads. A letter joins on both sides except at the text's ends and where
+    // a piece starts a line.
+    std::map<int, int> line_width;
+    for (const PlacedChar& p : placed) line_width[p.line] += p.advance;
     for (int i = 0; i < 600; ++i) {
-        const int in_piece = i < unicode::kMaxParagraph ? i : i - unicode::kMaxParagraph;
-        const int piece_end = i < unicode::kMaxParagraph ? unicode::kMaxParagraph - 1 : 599 - unicode::kMaxParagraph;
-        const Form expected = in_piece == 0 ? Form::initial : (in_piece == piece_end ? Form::final : Form::medial);
-        EXPECT_EQ(placed[static_cast<std::size_t>(i)].offset, 2 * i);
-        EXPECT_EQ(placed[static_cast<std::size_t>(i)].shaped.form(), expected) << "letter " << i;
+        const PlacedChar& p = placed[static_cast<std::size_t>(i)];
+        EXPECT_EQ(p.offset, 2 * i);
+        const bool line_start = i == 0 || placed[static_cast<std::size_t>(i - 1)].line != p.line;
+        if (i == 599) {
+            EXPECT_EQ(p.shaped.form(), Form::final);
+        } else if (p.shaped.form() != Form::medial) {
+            EXPECT_EQ(p.shaped.form(), Form::initial) << "letter " << i;
+            EXPECT_TRUE(line_start) << "letter " << i << " starts a word only at a line start";
+        }
+        if (i > 0 && line_start) {
+            const int previous = placed[static_cast<std::size_t>(i - 1)].line;
+            EXPECT_EQ(p.line, previous + 1);
+            EXPECT_GT(line_width[previous] + p.advance, 300) << "line " << previous << " is full";
+        }
     }
 
     // With spaces, a piece ends after its last space: no word is cut.
@@ -322,6 +336,24 @@ TEST_F(UnicodeText, LongestParagraphIsLaidOutInPieces) {
         if (p.shaped.code_point() == 0x628) {
             EXPECT_NE(p.shaped.form(), Form::isolated) << "offset " << p.offset;
         }
+    }
+    // And its lines break as the whole paragraph's: a line ends only where the next word
+    // would not fit after its space, never where a piece of the work area ends.
+    std::sort(placed.begin(), placed.end(), [](const PlacedChar& a, const PlacedChar& b) { return a.offset < b.offset; });
+    line_width.clear();
+    int space = 0;
+    for (const PlacedChar& p : placed) {
+        line_width[p.line] += p.advance;
+        if (p.shaped.code_point() == U' ' && p.visual_index >= 0) space = p.advance;
+    }
+    ASSERT_GT(space, 0);
+    ASSERT_GT(line_width.size(), 3u) << "more lines than one piece holds";
+    for (std::size_t i = 1; i < placed.size(); ++i) {
+        if (placed[i].line == placed[i - 1].line) continue;
+        EXPECT_EQ(placed[i - 1].shaped.code_point(), U' ') << "line " << placed[i].line << " starts a word";
+        int word = 0;
+        for (std::size_t j = i; j < placed.size() && placed[j].shaped.code_point() != U' '; ++j) word += placed[j].advance;
+        EXPECT_GT(line_width[placed[i - 1].line] + space + word, 300) << "line " << placed[i - 1].line << " is full";
     }
 }
 

@@ -171,12 +171,6 @@ std::vector<unsigned char> to_utf16le(const std::string& text, const std::string
                           static_cast<unsigned>(cp), i + 1);
             throw UsageError{name + buf};
         }
-        if ((cp & 0xFF) == 0 && cp != 0) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "U+%04X (character %zu) has a zero low byte; the conversion ends the text there",
-                          static_cast<unsigned>(cp), i + 1);
-            tft32::warn(kCommand, name + ": " + buf);
-        }
         out.push_back(static_cast<unsigned char>(cp & 0xFF));
         out.push_back(static_cast<unsigned char>(cp >> 8));
     }

@@ -1,15 +1,20 @@
 // `tft32 text` through the Unicode text path, and what the single-byte path gets wrong.
 #include "tools/tft32/board/unicode_text.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "lcd.h"
 #include "tools/tft32/common/warnings.h"
 #include "tools/fontconv/converter.h"
+#include "persian/glyphs.h"
 #include "unicode/font.h"
+#include "unicode/glyph_map.h"
 #include "unicode/text.h"
 
 namespace tft32::text {
@@ -99,6 +104,69 @@ unsigned char single_byte_of(std::uint32_t cp) {
     char out[2] = {0, 0};
     unicode2ascii(in, out);
     return static_cast<unsigned char>(out[0]);
+}
+
+bool same_rows(const std::uint32_t* a, const std::uint32_t* b) {
+    return std::memcmp(a, b, sizeof(std::uint32_t) * persian::kGlyphRows) == 0;
+}
+
+std::string utf8_of(std::uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// The glyph rows the Unicode path draws for `cp` alone; nullptr: it draws nothing.
+const std::uint32_t* unicode_rows_of(std::uint32_t cp) {
+    const std::string text = utf8_of(cp);
+    const unicode::TextBox box{0, 0, 320, 240};
+    unicode::TextOptions options;
+    options.box = &box;
+    std::optional<unicode::PlacedChar> first;
+    unicode::layout_utf8(text.data(), static_cast<int>(text.size()), options,
+                         [](const unicode::PlacedChar& p, void* c) {
+                             auto& slot = *static_cast<std::optional<unicode::PlacedChar>*>(c);
+                             if (!slot) slot = p;
+                         },
+                         &first);
+    if (!first || first->visual_index < 0 || first->glyph == 0) return nullptr;
+    if (first->missing) return persian::kMissingGlyph;
+    return unicode::glyph_rows_for(first->glyph, first->shaped.form());
+}
+
+// The character a reader sees in `rows`: the first code point (and form) the Unicode path
+// draws with the same glyph, else the box, else the glyph's place in the font.
+std::string seen_in(const std::uint32_t* rows, unsigned char glyph) {
+    char buf[96];
+    if (same_rows(rows, persian::kMissingGlyph)) return "drawn as the missing-glyph box";
+    for (std::uint32_t cp = 0x20; cp <= 0x7E; ++cp) {
+        if (same_rows(rows, unicode::glyph_rows_for(cp, unicode::Form::isolated))) {
+            std::snprintf(buf, sizeof buf, "drawn as '%c' (U+%04X)", static_cast<char>(cp), static_cast<unsigned>(cp));
+            return buf;
+        }
+    }
+    for (const unicode::Form form : {unicode::Form::isolated, unicode::Form::final, unicode::Form::initial,
+                                     unicode::Form::medial}) {
+        for (int i = 0; i < unicode::glyph_map_code_point_count(); ++i) {
+            const char32_t cp = unicode::glyph_map_code_point(i);
+            const std::uint32_t* other = unicode::glyph_rows_for(cp, form);
+            if (other == nullptr || !same_rows(rows, other)) continue;
+            std::snprintf(buf, sizeof buf, "drawn as %s (U+%04X%s%s)", utf8_of(cp).c_str(), static_cast<unsigned>(cp),
+                          form == unicode::Form::isolated ? "" : ", ", form == unicode::Form::isolated ? "" : form_name(form));
+            return buf;
+        }
+    }
+    std::snprintf(buf, sizeof buf, "drawn as glyph %u of the font, which stands for no character", glyph);
+    return buf;
 }
 
 bool has_strong_right_to_left(const std::vector<std::uint32_t>& points) {
@@ -200,6 +268,32 @@ int draw_unicode(const std::string& text, std::size_t text_number, int size, boo
     return unicode::draw_utf8(text.data(), static_cast<int>(text.size()), options);
 }
 
+std::string single_byte_difference(std::uint32_t cp) {
+    constexpr unsigned char kEnd = 0, kLineBreak = 0x0D;
+    if (cp == 0x0A || cp == 0x0D) return "";  // both paths break the line (LF becomes CR first)
+    const unsigned char byte = single_byte_of(cp);
+    char buf[160];
+    if (byte == kEnd) {
+        std::snprintf(buf, sizeof buf, "becomes byte 0x00, which ends the text: nothing from it on is drawn");
+        return buf;
+    }
+    if (byte == kLineBreak) {
+        std::snprintf(buf, sizeof buf, "becomes byte 0x0D, a line break that swallows the character after it");
+        return buf;
+    }
+    // What the single-byte path draws per byte, worked out once: 256 bytes stand for every code point.
+    static std::array<std::optional<std::string>, 256> seen;
+    const unsigned char glyph = persian::isolated_glyph_of_byte(byte);
+    const std::uint32_t* single = persian::glyph_rows(glyph);
+    const std::uint32_t* drawn = unicode_rows_of(cp);
+    // Alike only where the glyph is the character's own: the box stands for no character.
+    if (drawn != nullptr && same_rows(single, drawn) && !same_rows(single, persian::kMissingGlyph)) return "";
+    if (!seen[byte]) seen[byte] = seen_in(single, glyph);
+    std::snprintf(buf, sizeof buf, "becomes byte 0x%02X and is %s%s", byte, seen[byte]->c_str(),
+                  drawn == nullptr ? ", where the Unicode path draws nothing" : "");
+    return buf;
+}
+
 int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const std::string& text_name) {
     int warnings = 0;
     const bool right_to_left = has_strong_right_to_left(points);
@@ -246,6 +340,8 @@ int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const
             warn(i, "bracket not mirrored in right-to-left text");
         } else if (cp >= 0x0660 && cp <= 0x0669) {
             warn(i, "Arabic-Indic digit drawn as an ASCII digit");
+        } else if (const std::string difference = single_byte_difference(cp); !difference.empty()) {
+            warn(i, difference.c_str());
         }
     }
     return warnings;

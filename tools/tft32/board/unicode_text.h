@@ -44,4 +44,12 @@ int draw_unicode(const std::string& text, std::size_t text_number, int size, boo
 // differently from what a reader expects. Returns the number of warnings.
 int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const std::string& text_name);
 
+// What the single-byte path draws for the BMP code point `cp` on its own where that is not
+// what the Unicode path draws for it, in words ("becomes byte 0x6A and is drawn as 'j'
+// (U+006A)"); empty where both draw the same glyph, other than the missing-glyph box, or
+// both break the line. Derived from the
+// conversion (unicode2ascii), the single-byte layout's glyph for the byte it makes, and the
+// Unicode path's layout of the same character, compared row by row.
+std::string single_byte_difference(std::uint32_t cp);
+
 }  // namespace tft32::text
