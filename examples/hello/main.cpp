@@ -10,11 +10,14 @@ constexpr char kPersianGreeting[] = "سلام دنیا";  // hello, world
 
 }  // namespace
 
+// The Unicode path draws in the 12x16 tables, not the default bitmap font: the greeting's
+// brush effect (4) is the 12x16 tables' own.
+// Defining the default here also keeps the bitmap font out of the image.
+const unicode::TextFont& unicode::default_text_font() { return unicode::kTables12x16; }
+
 int main(void) {
     tft32_board_start();
     LCD_Init();
-    // The Unicode path in the 12x16 tables, not the default bitmap font: the greeting's brush effect (4) is the 12x16 tables' own.
-    unicode::set_text_font(&unicode::kTables12x16);
 
     tftlcd_fill(WHITE);
     tftlcd_draw_round_rectangle(20, 30, 299, 209, 12, 0, DARK_BLUE);

@@ -30,11 +30,14 @@ void draw_menu(int selected) {
 
 }  // namespace
 
+// The Unicode path draws in the 12x16 tables, not the default bitmap font: its entries are
+// laid out in the tables' 16-row lines.
+// Defining the default here also keeps the bitmap font out of the image.
+const unicode::TextFont& unicode::default_text_font() { return unicode::kTables12x16; }
+
 int main(void) {
     tft32_board_start();
     LCD_Init();
-    // The Unicode path in the 12x16 tables, not the default bitmap font: its entries are laid out in the 12x16 tables' 16-row lines.
-    unicode::set_text_font(&unicode::kTables12x16);
     draw_menu(1);
     delay_ms(1000);
     draw_menu(2);
