@@ -12,6 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -127,6 +128,18 @@ std::unique_ptr<unsigned short[]> pixels(FuzzedDataProvider& data, std::size_t c
 }
 
 class Operations {
+    // The shapes step through their whole size, point by point or row by row, whether or not
+    // it lies on the screen, and the clip rectangle drops what lies off it before the bus sees
+    // it: no strobe then cuts a long run. Their sizes (a radius, half axes, a line's extent
+    // from its first point) are kept within 2^20, which a run steps through in milliseconds;
+    // the points themselves still range over the whole int.
+    static constexpr int kLoopedSize = 1 << 20;
+    int looped_size() { return data_.ConsumeIntegralInRange<int>(-kLoopedSize, kLoopedSize); }
+    int near(int from) {
+        const long long to = static_cast<long long>(from) + looped_size();
+        return static_cast<int>(std::clamp<long long>(to, INT_MIN, INT_MAX));
+    }
+
 public:
     Operations(Board& board, FuzzedDataProvider& data) : board_(board), data_(data) {}
 
@@ -251,7 +264,7 @@ private:
 
     bool line() {
         const int x0 = data_.ConsumeIntegral<int>(), y0 = data_.ConsumeIntegral<int>();
-        const int x1 = data_.ConsumeIntegral<int>(), y1 = data_.ConsumeIntegral<int>();
+        const int x1 = near(x0), y1 = near(y0);
         const int color = data_.ConsumeIntegral<int>();
         const u64 steps = line_pixels(x0, y0, x1, y1);
         const std::optional<u64> on_screen = line_pixels_on_screen(x0, y0, x1, y1);
@@ -314,8 +327,8 @@ private:
 
     bool round_rectangle() {
         const int x0 = data_.ConsumeIntegral<int>(), y0 = data_.ConsumeIntegral<int>();
-        const int x1 = data_.ConsumeIntegral<int>(), y1 = data_.ConsumeIntegral<int>();
-        const int rad = data_.ConsumeIntegral<int>();
+        const int x1 = near(x0), y1 = near(y0);
+        const int rad = looped_size();
         const char fill = static_cast<char>(data_.ConsumeIntegral<unsigned char>());
         const int color = data_.ConsumeIntegral<int>();
         // Every edge, band and span goes through the clamped filled rectangle (a row or column
@@ -331,7 +344,7 @@ private:
 
     bool circle() {
         const int x0 = data_.ConsumeIntegral<int>(), y0 = data_.ConsumeIntegral<int>();
-        const int radius = data_.ConsumeIntegral<int>();
+        const int radius = looped_size();
         const char fill = static_cast<char>(data_.ConsumeIntegral<unsigned char>());
         const int color = data_.ConsumeIntegral<int>();
         // At most radius + 1 steps: eight pixels each, or four spans no longer than the diameter.
@@ -344,7 +357,7 @@ private:
 
     bool ellipse() {
         const int x0 = data_.ConsumeIntegral<int>(), y0 = data_.ConsumeIntegral<int>();
-        const int a = data_.ConsumeIntegral<int>(), b = data_.ConsumeIntegral<int>();
+        const int a = looped_size(), b = looped_size();
         const char fill = static_cast<char>(data_.ConsumeIntegral<unsigned char>());
         const int color = data_.ConsumeIntegral<int>();
         // 2b rows; each joins on-screen columns only (two segments of one row step, at most a
