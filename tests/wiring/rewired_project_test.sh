@@ -16,7 +16,25 @@ cd "$work"
 
 # The same project (its name is on its screen) on the boards' own wiring and on two others.
 mkdir plain moved near
-for dir in plain moved near; do (cd "$dir" && "$tft32" new app > "../new-$dir.log"); done
+# A wiring is compiled into the library's port code, and an installed SDK's libraries carry
+# the boards' own wiring: the project builds this tree's library instead, with the wiring it
+# is given (add_subdirectory, as the README's by-hand lines do).
+tree="$(cd "$(dirname "$0")/../.." && pwd)"
+new_project() {  # new_project NAME: `tft32 new NAME`, built against this tree
+    "$tft32" new "$1" > "new-$1.log"
+    cat > "$1/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project($1 C CXX ASM)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+add_subdirectory($tree tft32)
+add_executable(app main.cpp)
+set_target_properties(app PROPERTIES OUTPUT_NAME $1)
+target_link_libraries(app PRIVATE tft32::\${TFT32_BOARD})
+tft32_add_image(app STACK_SIZE 1024)
+CMAKE
+}
+for dir in plain moved near; do (cd "$dir" && new_project app); done
 
 # "moved": every pin elsewhere, the port code's general steps: the SAM7X's data word eight
 # bits up PIOB, its control pins reversed at the bottom of PIOA; the LPC17xx's two lanes
@@ -83,7 +101,8 @@ pin_symbol() {  # the value of an absolute symbol, in decimal; nothing when it i
 build() {  # build DIR BOARD [cmake arguments]: the project in DIR/app for BOARD
     local dir="$1" board="$2"
     shift 2
-    (cd "$dir/app" && cmake --preset "$board" "$@" > "../../configure-$dir-$board.log" &&
+    (cd "$dir/app" && cmake --preset "$board" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/toolchain-$board.cmake" "$@" \
+        > "../../configure-$dir-$board.log" &&
         cmake --build --preset "$board" > "../../build-$dir-$board.log") ||
         { cat "configure-$dir-$board.log" "build-$dir-$board.log"; exit 1; }
 }
@@ -145,10 +164,11 @@ done
 refuse() {  # refuse BOARD "DEFINES" MESSAGE
     local dir="refused-$1-$(echo "$3" | tr -c 'a-zA-Z0-9' _)"
     rm -rf "$dir"
-    "$tft32" new refused > /dev/null 2>&1 || true
+    new_project refused > /dev/null 2>&1 || true
     mv refused "$dir"
     printf '%b' "$2" > "$dir/wiring.h"
-    (cd "$dir" && cmake --preset "$1" -DTFT32_WIRING="$PWD/wiring.h" > configure.log 2>&1) || { cat "$dir/configure.log"; exit 1; }
+    (cd "$dir" && cmake --preset "$1" -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/toolchain-$1.cmake" \
+        -DTFT32_WIRING="$PWD/wiring.h" > configure.log 2>&1) || { cat "$dir/configure.log"; exit 1; }
     if (cd "$dir" && cmake --build --preset "$1" > build.log 2>&1); then
         echo "$1: the build took a wiring it cannot drive: $2"; exit 1
     fi

@@ -12,6 +12,7 @@
 
 #include "tests/support/board_fixture.h"
 #include "lcd.h"
+#include "unicode/font.h"
 #include "tools/tft32/board/unicode_text.h"
 
 namespace {
@@ -42,6 +43,9 @@ protected:
         tftlcd_italic_off();
         tftlcd_font_effect(0);
         tftlcd_en_num();
+
+        // Measured and compared in the 12x16 tables' 16-row lines (the single-byte path's own glyphs).
+        unicode::set_text_font(&unicode::kTables12x16);
     }
     // The top line of the screen, where both paths draw one character with its right end at
     // column 317.

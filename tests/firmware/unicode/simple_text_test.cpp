@@ -10,6 +10,7 @@
 
 #include "tests/support/board_fixture.h"
 #include "lcd.h"
+#include "unicode/font.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ protected:
         tftlcd_italic_off();
         tftlcd_font_effect(0);
         tftlcd_goto_xy(0, 0);
+
+        // Measured and compared in the 12x16 tables' 16-row lines (the single-byte path's own glyphs).
+        unicode::set_text_font(&unicode::kTables12x16);
     }
     std::vector<std::uint16_t> screen() {
         std::vector<std::uint16_t> s;
