@@ -19,21 +19,6 @@ namespace {
 
 constexpr std::uint16_t kPaper = 0x0000, kInk = 0xFFFF;
 
-std::string utf8_of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 class SingleByteWarnings : public testing_support::BoardTest {
 protected:
     void SetUp() override {
@@ -95,7 +80,7 @@ TEST_F(SingleByteWarnings, WarnExactlyWhereTheTwoPathsDrawACharacterDifferently)
         bool differs = byte == 0 || byte == 0x0D;  // the text ends / the line breaks
         if (!differs) {
             if (!single.count(byte)) single[byte] = single_byte_picture(byte);
-            const std::string text = utf8_of(cp);
+            const std::string text = tft32::text::utf8_of(cp);
             const std::string between = "x" + text + "x";
             unicode::PlacedChar first{};
             bool placed = false;

@@ -18,6 +18,22 @@
 #include "unicode/text.h"
 
 namespace tft32::text {
+
+std::string utf8_of(std::uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
 namespace {
 
 
@@ -108,21 +124,6 @@ unsigned char single_byte_of(std::uint32_t cp) {
 
 bool same_rows(const std::uint32_t* a, const std::uint32_t* b) {
     return std::memcmp(a, b, sizeof(std::uint32_t) * persian::kGlyphRows) == 0;
-}
-
-std::string utf8_of(std::uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 // The glyph rows the Unicode path draws for `cp` alone; nullptr: it draws nothing.

@@ -52,4 +52,7 @@ int warn_single_byte_differences(const std::vector<std::uint32_t>& points, const
 // Unicode path's layout of the same character, compared row by row.
 std::string single_byte_difference(std::uint32_t cp);
 
+// The UTF-8 bytes of one code point of the BMP (below U+10000).
+std::string utf8_of(std::uint32_t cp);
+
 }  // namespace tft32::text
