@@ -7,7 +7,7 @@
 #                             tft32_add_image) and the toolchain files
 #   P/bin/                    tft32-image (the post-link step), tft32-flash (scripts/flash)
 #   P/share/tft32/            the showcase image, the project template of `tft32 new`, the
-#                             flashing procedure for OpenOCD
+#                             flashing procedure for OpenOCD, the library's sources (source/)
 set(sdk_dir ${PROJECT_BINARY_DIR}/sdk)
 set(sdk_library ${sdk_dir}/libtft32.a)
 set(sdk_layers bus driver fonts graphics latin persian)
@@ -47,6 +47,12 @@ install(PROGRAMS ${TFT32_IMAGE_TOOL} DESTINATION bin)
 install(PROGRAMS ${TFT32_ROOT}/scripts/flash DESTINATION bin RENAME tft32-flash)
 install(FILES ${TFT32_ROOT}/scripts/openocd/tft32.cfg DESTINATION share/tft32/openocd)
 install(DIRECTORY ${TFT32_ROOT}/templates/application DESTINATION share/tft32/templates)
+# The library's sources, for the debugger: the archive's debug information names the files
+# where they were built (ORIGIN records that folder), and the project's `make debug` maps it
+# onto this copy, so stepping into the library still shows its lines once the tree is gone.
+install(DIRECTORY ${TFT32_ROOT}/Source ${TFT32_ROOT}/board DESTINATION share/tft32/source
+    FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.S" PATTERN "*.c")
+install(CODE "file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/tft32/source/ORIGIN\" \"${TFT32_ROOT}\\n\")")
 if(TARGET tft32_${board})
     install(FILES $<TARGET_FILE:tft32_${board}> DESTINATION share/tft32)
 endif()

@@ -66,10 +66,13 @@ for board in sam7x lpc17xx; do
     if command -v gdb-multiarch > /dev/null; then
         log="$work/debug-$board.log"
         timeout 300 make debug BOARD="$board" GDB_PORT=0 \
-            GDB_FLAGS="-batch -ex 'break main' -ex continue -ex bt -ex kill" > "$log" 2>&1 || fail "$board: make debug failed" "$log"
+            GDB_FLAGS="-batch -ex 'break main' -ex continue -ex bt -ex 'list tft32_idle' -ex kill" > "$log" 2>&1 ||
+            fail "$board: make debug failed" "$log"
         grep -q "Breakpoint 1, main ()" "$log" || fail "$board: gdb did not stop in main" "$log"
         grep -q "^#0  main ()" "$log" || fail "$board: the backtrace does not begin in main" "$log"
-        echo "$board: make debug stopped in main under gdb"
+        # The library's lines come from the SDK's copy of its sources: the tree is out of reach.
+        grep -q 'void tft32_idle(void)' "$log" || fail "$board: gdb does not show the library's source lines" "$log"
+        echo "$board: make debug stopped in main under gdb and shows the library's sources"
     fi
 done
 
