@@ -355,6 +355,7 @@ void clear_top_rows(int rows) {
     scene();
 }
 
+// Each attribute case in its input, font, size, effect, italic and highlight.
 [[gnu::noinline]] void unicode_utf16_and_attributes() {
     clear_top_rows(tour::kAttributesClearedRows);
     tftlcd_set_font_color(DARK_BLUE);

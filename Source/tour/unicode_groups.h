@@ -66,10 +66,14 @@ inline constexpr int kPenLineY = 190;
 inline constexpr const char* kPenLines[] = {"خط اول", "خط دوم"};
 
 // The attributes group: UTF-16 (an unpaired surrogate among the units), text prepared when
-// the image is built, and the attributes the path shares with the single-byte one: effect
-// and italic (the 12x16 tables'), highlight (blended in the anti-aliased font), size.
+// the image is built, and the attributes the path shares with the single-byte one: highlight
+// (under 1-bit ink; blended with the anti-aliased font's edges, which are left out without
+// it), size, and effect and italic, which the bitmap fonts do not apply. The 12x16 tables
+// draw their effects through the Unicode path in examples/hello; the single-byte path's are
+// the other tour image's.
 inline constexpr char16_t kUtf16Text[] = u"سلام \xD800 دنیا ۱۴۰۳";
 inline constexpr auto& kPreparedTitle = unicode::prepared_text<u8"به نام خدا">;
+inline constexpr char kSmoothText[] = "به نام خدا — KZR-320";
 
 enum class Input : u8 { utf16, prepared, utf8 };
 struct AttributeCase {
@@ -86,15 +90,18 @@ struct AttributeCase {
 inline constexpr AttributeCase kAttributeCases[] = {
     {Input::utf16, nullptr, {0, 0, 320, 50}, nullptr, 2, 0, false, false, Fit::whole},
     {Input::prepared, nullptr, {0, 50, 320, 38}, &unicode::kNotoSans24, 1, 0, false, false, Fit::whole},
-    {Input::prepared, nullptr, {0, 88, 160, 36}, &unicode::kTables12x16, 2, 2, true, false, Fit::whole},
-    {Input::prepared, nullptr, {160, 88, 160, 36}, &unicode::kTables12x16, 2, 4, false, true, Fit::whole},
-    {Input::utf8, "به نام خدا — KZR-320", {0, 124, 320, 25}, &unicode::kNotoSans16Smooth, 1, 0, false, true, Fit::whole},
+    {Input::prepared, nullptr, {0, 88, 160, 25}, nullptr, 1, 0, false, true, Fit::whole},
+    // Effect 2 and italic on: drawn as without them.
+    {Input::prepared, nullptr, {160, 88, 160, 25}, nullptr, 1, 2, true, false, Fit::whole},
+    {Input::utf8, kSmoothText, {0, 113, 320, 25}, &unicode::kNotoSans16Smooth, 1, 0, false, true, Fit::whole},
+    {Input::utf8, kSmoothText, {0, 138, 320, 25}, &unicode::kNotoSans16Smooth, 1, 0, false, false, Fit::whole},
     // A size outside 1-16: nothing.
-    {Input::prepared, nullptr, {0, 149, 320, 25}, nullptr, 0, 0, false, false, Fit::nothing},
+    {Input::prepared, nullptr, {0, 163, 160, 25}, nullptr, 0, 0, false, false, Fit::nothing},
     // Large, past the bottom: the glyph is cut.
-    {Input::utf8, "لا", {0, 150, 320, 130}, nullptr, 5, 0, false, false, Fit::cut},
+    {Input::utf8, "لا", {160, 165, 160, 130}, nullptr, 5, 0, false, false, Fit::cut},
 };
-// The rows the group clears first, under its top lines; the rest draws over the screen before.
-inline constexpr int kAttributesClearedRows = 88;
+// The rows the group clears first, under its lines and the previous groups' line at row 150;
+// the large glyph draws over what the screen shows below them.
+inline constexpr int kAttributesClearedRows = 175;
 
 }  // namespace tour

@@ -1,6 +1,6 @@
 // The tour's Unicode image: board start-up, the controller, the Unicode text path's groups,
 // then the idle loop. The groups draw in the default font (kNotoSans16) and name the others
-// they show: the 24-pixel and anti-aliased fonts and the 12x16 tables.
+// they show, the 24-pixel and the anti-aliased fonts: the image links no 12x16 table.
 #include "board/traits.h"
 #include "lcd.h"
 #include "tour/tour.h"
