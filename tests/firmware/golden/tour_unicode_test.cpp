@@ -13,6 +13,7 @@
 #include "board/host/host.h"
 #include "board/host/tour_runner.h"
 #include "sim/output/image.h"
+#include "tests/support/image_difference.h"
 #include "tour/tour.h"
 
 namespace {
@@ -64,13 +65,13 @@ TEST_P(TourUnicodeGolden, EverySceneMatchesItsReference) {
         sim::output::Image expected;
         ASSERT_TRUE(sim::output::read_png((references() / file).string(), expected, error)) << error;
         if (expected == scene.screen) continue;
-        int differing = 0;
-        for (int y = 0; y < scene.screen.height; ++y)
-            for (int x = 0; x < scene.screen.width; ++x) differing += expected.get(x, y) != scene.screen.get(x, y);
         std::filesystem::create_directories(failures);
-        const std::string actual = (failures / file).string();
+        const std::string actual = (failures / ("actual-" + file)).string();
+        const std::string diff = (failures / ("diff-" + file)).string();
         sim::output::write_png(actual, scene.screen, error);
-        ADD_FAILURE() << differing << " pixels differ from " << (references() / file).string() << "; drawn: " << actual;
+        sim::output::write_png(diff, testing_support::difference(expected, scene.screen), error);
+        ADD_FAILURE() << testing_support::differing_pixels(expected, scene.screen) << " pixels differ from "
+                      << (references() / file).string() << "; actual: " << actual << ", differences: " << diff;
     }
 }
 
