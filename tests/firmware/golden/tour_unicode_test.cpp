@@ -1,7 +1,9 @@
 // The tour's Unicode groups on the host build, pixel for pixel, against the reference images in
 // tests/golden/tour-unicode/<board>/ (the emulated images are held to the host build by
 // tests/emu/tour_test.cpp). TFT32_WRITE_TOUR_GOLDEN=1 rewrites the references from the
-// ILI9325's run instead: only after looking at the scenes.
+// ILI9325's run instead, only after looking at the scenes: for each board,
+//   TFT32_WRITE_TOUR_GOLDEN=1 build/host/tests/firmware_tests_<board> --gtest_filter='*TourUnicodeGolden*'
+// and scripts/golden-pairs shows the old beside the new.
 #include <gtest/gtest.h>
 
 #include <cstdio>
