@@ -8,6 +8,7 @@
 #include "board/traits.h"
 #include "driver/text_colors.h"
 #include "tour/pictures.h"
+#include "tour/unicode_groups.h"
 #include "unicode/text.h"
 
 namespace {
@@ -308,50 +309,24 @@ const unsigned char* convert(const char16_t* utf16) {
     scene();
 }
 
-// The Unicode text path: UTF-8 in boxes, each case a paragraph kind the path must handle.
-struct UnicodeCase {
-    const char* text;  // UTF-8, ended by a zero (the length is what the call reads)
-    unicode::TextBox box;
-    int size;
-    unicode::Direction direction;
-    int color;
-};
-constexpr UnicodeCase kUnicodeTexts[] = {
-    // Persian with a Latin name and both kinds of digits, kept left to right inside it.
-    {"سلام KZR-320 و ۱۲ بار 2026", {0, 0, 240, 20}, 1, unicode::Direction::automatic, BLACK},
-    // Zero-width non-joiners: the letters on either side stay unjoined.
-    {"کتاب‌ها را می‌خوانم", {0, 20, 240, 20}, 1, unicode::Direction::automatic, DARK_BLUE},
-    // Lam-alef ligatures, isolated and joined to a letter before them.
-    {"لا سلام کلاس", {0, 40, 240, 36}, 2, unicode::Direction::automatic, BROWN},
-    // Harakat over and under their letters, a shadda among them.
-    {"مُحَمَّد", {0, 76, 240, 36}, 2, unicode::Direction::automatic, BLACK},
-    // Latin first: a left-to-right paragraph, left aligned, with a Persian word inside.
-    {"Tour (سلام) 3 > 2", {0, 112, 240, 20}, 1, unicode::Direction::automatic, RED},
-    // Persian under a forced left-to-right direction: left aligned.
-    {"سلام دنیا", {0, 132, 240, 20}, 1, unicode::Direction::left_to_right, GREEN},
-    // Bad sequences: a lone continuation byte, an overlong form, a truncated sequence at
-    // the end; each draws the replacement glyph, a box.
-    {"ok \x80 \xC0\xAF a\xE2\x82", {0, 152, 240, 20}, 1, unicode::Direction::automatic, MAGENTA},
-    // A box lower than one line: nothing is drawn.
-    {"هیچ", {0, 172, 240, 10}, 1, unicode::Direction::automatic, RED},
-    // A box reaching past the right edge of the screen (the text right aligned in it, so cut)
-    // and one reaching past the bottom (its line cut after row 239).
-    {"راست", {250, 172, 80, 20}, 1, unicode::Direction::right_to_left, BLACK},
-    {"پایین", {100, 230, 100, 40}, 1, unicode::Direction::automatic, BLACK},
-};
-
 int text_length(const char* text) {
     int length = 0;
     while (text[length] != 0) ++length;
     return length;
 }
 
+// Whitens the screen's top `rows` rows (the GRAM's columns count the screen's rows from the bottom).
+void clear_top_rows(int rows) {
+    LCD_Fill(static_cast<u8>(HEIGHT - rows), 0, HEIGHT - 1, WIDTH - 1, WHITE);
+}
+
+// The Unicode groups draw in the default font (its 25-row lines) unless a case names another.
 [[gnu::noinline]] void unicode_texts() {
     tftlcd_fill(WHITE);
     tftlcd_font_effect(0);
     tftlcd_italic_off();
     tftlcd_text_highlight_off();
-    for (const UnicodeCase& c : kUnicodeTexts) {
+    for (const tour::UnicodeCase& c : tour::kUnicodeTexts) {
         tftlcd_set_font_color(c.color);
         unicode::TextOptions options;
         options.size = c.size;
@@ -362,67 +337,59 @@ int text_length(const char* text) {
     scene();
 }
 
-// A paragraph that wraps in a narrow box: what does not fit (the return value says where it
-// stopped) goes on in a second box. Then the pen's own line (no box), twice: the calls stack up.
-// Drawn over the previous group's screen: text is transparent, so both show.
-const char kLongParagraph[] =
-    "دمای کنونی ۲۳ درجه است، ولی فن‌ها هنوز روشن‌اند. آیا دستگاه KZR-320 را (برای ۵ دقیقه) خاموش کنم؟";
-
-constexpr unicode::TextBox kNarrow = {130, 0, 110, 80};
-constexpr unicode::TextBox kRest = {0, 90, 240, 120};
-
+// The paragraph in the narrow box, what did not fit (the return value says where it stopped)
+// in the second box, then the pen's own line twice. The boxes' rows are cleared first; the
+// pen's lines draw over the previous group's screen: text is transparent, so both show.
 [[gnu::noinline]] void unicode_wrapping() {
+    clear_top_rows(tour::kWrappingClearedRows);
     tftlcd_set_font_color(BLACK);
     tftlcd_font_effect(0);
     unicode::TextOptions options;
-    options.box = &kNarrow;
-    const int length = text_length(kLongParagraph);
-    const int drawn = unicode::draw_utf8(kLongParagraph, length, options);
-    options.box = &kRest;
-    unicode::draw_utf8(kLongParagraph + drawn, length - drawn, options);
-    tftlcd_goto_xy(10, 200);
-    unicode::draw_utf8("خط اول", text_length("خط اول"));
-    unicode::draw_utf8("خط دوم", text_length("خط دوم"));
+    options.box = &tour::kNarrow;
+    const int length = text_length(tour::kLongParagraph);
+    const int drawn = unicode::draw_utf8(tour::kLongParagraph, length, options);
+    options.box = &tour::kRest;
+    unicode::draw_utf8(tour::kLongParagraph + drawn, length - drawn, options);
+    tftlcd_goto_xy(tour::kPenLineX, tour::kPenLineY);
+    for (const char* line : tour::kPenLines) unicode::draw_utf8(line, text_length(line));
     scene();
 }
 
-// UTF-16 (an unpaired surrogate among the units), text prepared when the image is built, and
-// the attributes the path shares with the single-byte one: effect, italic, highlight, size.
-const char16_t kUtf16Text[] = u"سلام \xD800 دنیا ۱۴۰۳";
-constexpr auto& kPreparedTitle = unicode::prepared_text<u8"به نام خدا">;
-
-constexpr unicode::TextBox kTop = {0, 0, 240, 40};
-constexpr unicode::TextBox kPrepared = {0, 40, 240, 40};
-constexpr unicode::TextBox kEffects[] = {{0, 80, 240, 36}, {0, 116, 240, 36}, {0, 152, 240, 36}};
-constexpr unicode::TextBox kLarge = {0, 190, 240, 130};  // past the bottom: the glyph is cut
-
+// Each attribute case in its input, font, size, effect, italic and highlight.
 [[gnu::noinline]] void unicode_utf16_and_attributes() {
-    LCD_Fill(0, 0, 239, 79, WHITE);  // under the UTF-16 and prepared lines; the rest draws over
+    clear_top_rows(tour::kAttributesClearedRows);
     tftlcd_set_font_color(DARK_BLUE);
-    unicode::TextOptions options;
-    options.box = &kTop;
-    options.size = 2;
-    unicode::draw_utf16(kUtf16Text, static_cast<int>(sizeof kUtf16Text / sizeof kUtf16Text[0]) - 1, options);
-    options.box = &kPrepared;
-    unicode::draw_glyph_text(kPreparedTitle.data(), kPreparedTitle.size(), options);
-    tftlcd_font_effect(2);
-    tftlcd_italic_on();
-    options.box = &kEffects[0];
-    unicode::draw_glyph_text(kPreparedTitle.data(), kPreparedTitle.size(), options);
-    tftlcd_italic_off();
-    tftlcd_font_effect(4);
     tftlcd_text_highlight_color(YELLOW);
-    tftlcd_text_highlight_on();
-    options.box = &kEffects[1];
-    unicode::draw_glyph_text(kPreparedTitle.data(), kPreparedTitle.size(), options);
-    tftlcd_text_highlight_off();
+    for (const tour::AttributeCase& c : tour::kAttributeCases) {
+        tftlcd_font_effect(c.effect);
+        if (c.italic)
+            tftlcd_italic_on();
+        else
+            tftlcd_italic_off();
+        if (c.highlight)
+            tftlcd_text_highlight_on();
+        else
+            tftlcd_text_highlight_off();
+        unicode::TextOptions options;
+        options.box = &c.box;
+        options.font = c.font;
+        options.size = c.size;
+        switch (c.input) {
+            case tour::Input::utf16:
+                unicode::draw_utf16(tour::kUtf16Text, static_cast<int>(sizeof tour::kUtf16Text / sizeof tour::kUtf16Text[0]) - 1,
+                                    options);
+                break;
+            case tour::Input::prepared:
+                unicode::draw_glyph_text(tour::kPreparedTitle.data(), tour::kPreparedTitle.size(), options);
+                break;
+            case tour::Input::utf8:
+                unicode::draw_utf8(c.utf8, text_length(c.utf8), options);
+                break;
+        }
+    }
     tftlcd_font_effect(0);
-    options.box = &kEffects[2];
-    options.size = 0;  // outside 1-16: nothing
-    unicode::draw_glyph_text(kPreparedTitle.data(), kPreparedTitle.size(), options);
-    options.box = &kLarge;
-    options.size = 5;
-    unicode::draw_utf8("لا", text_length("لا"), options);
+    tftlcd_italic_off();
+    tftlcd_text_highlight_off();
     scene();
 }
 
@@ -447,11 +414,7 @@ extern "C" void tour_pass(void) {
 }
 
 extern "C" void tour_unicode_pass(void) {
-    // The Unicode groups are measured in the 12x16 tables' 16-row lines and show their effects
-    // and italic.
-    unicode::set_text_font(&unicode::kTables12x16);
     unicode_texts();
     unicode_wrapping();
     unicode_utf16_and_attributes();
-    unicode::set_text_font(nullptr);
 }

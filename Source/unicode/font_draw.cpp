@@ -130,7 +130,9 @@ void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, in
     const unsigned full = (1u << font.bits_per_pixel) - 1;
     // Cheap rejection of glyphs wholly off the screen.
     if (x >= WIDTH || y >= HEIGHT || x + glyph.width * size <= 0 || y + glyph.height * size <= 0) return;
-    if (size == 1) {
+    // The inline writes keep a register-indexed controller's address registers: a command-set
+    // controller's pixels take the blocks' tftlcd_write_pixel.
+    if (size == 1 && !window::addressed_by_commands()) {
         if (paint.background)
             draw_ink_unit(font, glyph, x, y, paint);
         else
@@ -236,7 +238,7 @@ TFT32_RAMFUNC void paint_cell_unit(int left, int top, int width, int height, int
 
 void bitmap_paint_cell(const TextFont& font, const GlyphAt& at, int advance) {
     const int size = at.size, left = cell_left(at.pen_x, advance, size);
-    if (size == 1) {
+    if (size == 1 && !window::addressed_by_commands()) {
         paint_cell_unit(left, at.y, advance, font.line_height(), at.paint.paper);
         return;
     }

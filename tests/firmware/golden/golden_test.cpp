@@ -8,6 +8,7 @@
 #include "board/host/demo_runner.h"
 #include "board/host/host.h"
 #include "sim/output/image.h"
+#include "tests/support/image_difference.h"
 
 namespace {
 
@@ -15,22 +16,6 @@ std::string scene_file(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "scene-%02d.png", number);
     return name;
-}
-
-// A picture of the differences: matching pixels dimmed, differing ones in magenta.
-sim::output::Image difference(const sim::output::Image& expected, const sim::output::Image& actual) {
-    sim::output::Image out(actual.width, actual.height);
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x) {
-            const std::uint32_t a = actual.get(x, y);
-            if (a == expected.get(x, y)) {
-                const std::uint32_t r = (a >> 16) / 4, g = ((a >> 8) & 0xFF) / 4, b = (a & 0xFF) / 4;
-                out.set(x, y, r << 16 | g << 8 | b);
-            } else {
-                out.set(x, y, 0xFF00FF);
-            }
-        }
-    return out;
 }
 
 // The demo's scenes on `controller` against the references, which the ILI9325 drew.
@@ -56,14 +41,12 @@ void expect_every_scene_as_the_references(const char* controller) {
             continue;
         }
         if (expected == scene.screen) continue;
-        int differing = 0;
-        for (int y = 0; y < scene.screen.height; ++y)
-            for (int x = 0; x < scene.screen.width; ++x) differing += expected.get(x, y) != scene.screen.get(x, y);
+        const int differing = testing_support::differing_pixels(expected, scene.screen);
         std::filesystem::create_directories(failures);
         const std::string actual_path = (failures / ("actual-" + file)).string();
         const std::string diff_path = (failures / ("diff-" + file)).string();
         sim::output::write_png(actual_path, scene.screen, error);
-        sim::output::write_png(diff_path, difference(expected, scene.screen), error);
+        sim::output::write_png(diff_path, testing_support::difference(expected, scene.screen), error);
         ADD_FAILURE() << differing << " pixels differ from " << (references / file).string() << "; actual: " << actual_path
                       << ", differences: " << diff_path;
     }
