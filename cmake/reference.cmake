@@ -15,7 +15,6 @@
 #   PUBLIC_PATHS     folders or files whose headers belong to the reference, separated by "|"
 #   STRIP_PATHS      prefixes taken off the file names shown, separated by "|"
 #   PAGES            Markdown pages, separated by "|" (optional)
-#   PICTURE_PROGRAM  writes OUT/images/coordinate-systems.png before Doxygen runs (optional)
 foreach(required ROOT OUT CXX ENTRY_HEADERS PUBLIC_PATHS)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "reference.cmake: ${required} is not set")
@@ -91,21 +90,13 @@ if(header_count EQUAL 0)
     message(FATAL_ERROR "reference: no public header among those read for ${ENTRY_HEADERS}")
 endif()
 
-if(DEFINED PICTURE_PROGRAM)
-    file(MAKE_DIRECTORY ${OUT}/images)
-    execute_process(COMMAND ${PICTURE_PROGRAM} ${OUT}/images/coordinate-systems.png RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "reference: ${PICTURE_PROGRAM} failed")
-    endif()
-endif()
-
 # Doxygen's own settings, then what this run adds.
 set(log ${OUT}/warnings.log)
 file(REMOVE ${log})
 set(config "@INCLUDE = \"${ROOT}/docs/Doxyfile\"\n")
 string(APPEND config "OUTPUT_DIRECTORY = \"${OUT}\"\nWARN_LOGFILE = \"${log}\"\n")
 set(image_path "")
-foreach(dir ${OUT}/images ${ROOT}/docs/images)
+foreach(dir ${ROOT}/docs ${ROOT}/docs/images)
     if(IS_DIRECTORY ${dir})
         string(APPEND image_path " \"${dir}\"")
     endif()
