@@ -27,8 +27,11 @@ void tftlcd_putsf(const char* string, int forground_color, int background_color,
 /// tftlcd_putsf for a string that is not const.
 void tftlcd_puts(char* string, int forground_color, int background_color, int transparent_mode);
 /// Draws a button over the screen rectangle (x0, y0)-(x1, y1): two filled halves, three frames
-/// (one pixel outside, on, and inside the rectangle) and the label `string` in `font_color`,
-/// centred in 8x16 console cells. Cut to the clip rectangle.
+/// (one pixel outside, on, and inside the rectangle), and the label `string` in the 8x16
+/// font, ink only, in `font_color`: centred across the button (the centring counts one cell
+/// more than the label and moves it 4 pixels right), its top 6 rows above the middle row.
+/// The label is not cut to the button, only to the clip rectangle; its length counts in 8
+/// bits.
 void tftlcd_draw_button(int x0, int y0, int x1, int y1, int font_color, char* string);
 
 #ifdef __cplusplus

@@ -24,10 +24,12 @@ void tftlcd_text_highlight_on(void);
 void tftlcd_text_highlight_off(void);
 /// Sets highlight_color, the paper of highlighted glyphs (RGB565).
 void tftlcd_text_highlight_color(unsigned int color);
-/// Sets the brush effect of sizes above 1 (0-5; 0 draws each glyph pixel as a size x size block,
-/// the others with a brush of their own). An effect outside 0-5 draws as 0.
+/// Sets the brush effect of the glyphs drawn with a size (tftlcd_put_bold_char,
+/// tftlcd_putsf_mix, the Unicode path): 0 draws each glyph pixel as a size x size block, 1-5
+/// stamp a brush of their own at each pixel. A value outside 0-5 is ignored (the effect
+/// stays); one written into `effect` directly draws as 0.
 void tftlcd_font_effect(int ef);
-/// Slants the following glyphs of sizes above 1.
+/// Slants the following glyphs drawn with a size (tftlcd_put_char stays upright).
 void tftlcd_italic_on(void);
 /// Draws the following glyphs upright.
 void tftlcd_italic_off(void);
