@@ -101,7 +101,8 @@ bench: images host-release
 	build/host-release/benchmarks/host_drawing_bench_lpc17xx
 	build/host-release/benchmarks/host_bus_bench
 
-# The reference of every public function, type, macro and constant, with Doxygen, into
+# The reference of every public function, type, macro and constant of the headers the SDK
+# installs, with Doxygen, into
 # out/docs/html/index.html (tools/docs, cmake/reference.cmake); it fails, naming them, when a
 # public member has no comment.
 docs: deps

@@ -12,6 +12,9 @@
 #   LINK_ROOT, BOARDS  the build's include links (cmake/include_links.cmake) and the boards,
 #                    separated by "|": the headers of each board's library are read
 #   ENTRY_HEADERS    the headers an application includes, separated by "|"
+#   LAYERS           folders of SOURCE_ROOT whose every header is an entry header too, as the
+#                    SDK installs them (cmake/install_headers.cmake), separated by "|"
+#                    (optional; SOURCE_ROOT is ROOT/Source unless given)
 #   PUBLIC_PATHS     folders or files whose headers belong to the reference, separated by "|"
 #   STRIP_PATHS      prefixes taken off the file names shown, separated by "|"
 #   PAGES            Markdown pages, separated by "|" (optional)
@@ -24,7 +27,7 @@ find_program(DOXYGEN doxygen)
 if(NOT DOXYGEN)
     message(FATAL_ERROR "reference: doxygen is not installed (scripts/install-deps installs it)")
 endif()
-foreach(list INCLUDE_DIRS BOARDS ENTRY_HEADERS PUBLIC_PATHS STRIP_PATHS PAGES)
+foreach(list INCLUDE_DIRS BOARDS ENTRY_HEADERS LAYERS PUBLIC_PATHS STRIP_PATHS PAGES)
     string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -48,6 +51,15 @@ elseif(DEFINED INCLUDE_DIRS)
 else()
     message(FATAL_ERROR "reference.cmake: give INCLUDE_DIRS or LINK_ROOT and BOARDS")
 endif()
+
+if(NOT DEFINED SOURCE_ROOT)
+    set(SOURCE_ROOT ${ROOT}/Source)
+endif()
+foreach(layer IN LISTS LAYERS)
+    file(GLOB layer_headers RELATIVE ${SOURCE_ROOT} ${SOURCE_ROOT}/${layer}/*.h)
+    list(SORT layer_headers)
+    list(APPEND ENTRY_HEADERS ${layer_headers})
+endforeach()
 
 # The headers the compiler reads, by their real paths, that belong to the reference.
 file(MAKE_DIRECTORY ${OUT})

@@ -62,8 +62,8 @@ struct Descriptor {
     constexpr bool command_set() const { return protocol == Protocol::command_set; }
 };
 
-template <typename T, size_t N>
 /// The element count of an array, for the rows' sequence lengths.
+template <typename T, size_t N>
 constexpr size_t length(const T (&)[N]) {
     return N;
 }

@@ -129,8 +129,8 @@ inline constexpr Step kSsd8989[] = {
     w(s::GDDRAM_Y, 0x0000), w(s::GDDRAM_X, 0x0000),
 };
 
-template <size_t N>
 /// The register writes of a sequence, pauses not counted.
+template <size_t N>
 constexpr size_t writes(const Step (&steps)[N]) {
     size_t n = 0;
     for (const Step& step : steps) n += step.is_pause ? 0 : 1;

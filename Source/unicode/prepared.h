@@ -24,16 +24,16 @@ struct Utf8Literal {
     static constexpr int length = static_cast<int>(N) - 1;  ///< code units without the zero
 };
 
-template <size_t N>
 /// The code points of a literal (an ill-formed sequence counts as one).
+template <size_t N>
 consteval int code_point_count(const Utf8Literal<N>& literal) {
     int count = 0;
     for (int at = 0; at < literal.length; ++count) at += decode_utf8(literal.units + at, literal.length - at).length;
     return count;
 }
 
-template <int Count>
 /// A prepared text: `Count` shaped characters in logical order.
+template <int Count>
 struct PreparedText {
     GlyphChar glyphs[Count > 0 ? Count : 1] = {};  ///< the shaped characters (one unused for an empty text)
     /// The first character, for draw_glyph_text.
@@ -42,8 +42,8 @@ struct PreparedText {
     constexpr int size() const { return Count; }
 };
 
-template <Utf8Literal Literal>
 /// Decodes and shapes `Literal` when the firmware is built (prepared_text holds the result).
+template <Utf8Literal Literal>
 consteval PreparedText<code_point_count(Literal)> prepare() {
     constexpr int kCount = code_point_count(Literal);
     PreparedText<kCount> text;
