@@ -102,9 +102,8 @@ bench: images host-release
 	build/host-release/benchmarks/host_bus_bench
 
 # The reference of every public function, type, macro and constant of the headers the SDK
-# installs, with Doxygen, into
-# out/docs/html/index.html (tools/docs, cmake/reference.cmake); it fails, naming them, when a
-# public member has no comment.
+# installs, with Doxygen, into out/docs/html/index.html (tools/docs, cmake/reference.cmake);
+# it fails, naming them, when a public member has no comment.
 docs: deps
 	@cmake --preset host-release >/dev/null
 	cmake --build --preset host-release -j $(JOBS) --target docs
