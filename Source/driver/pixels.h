@@ -36,13 +36,14 @@ void LCD_DrawPoint1(u16 x, u16 y, u16 color);
 /// X arguments are `u8`: 256 or more is cut to its low 8 bits when passed.
 void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 
+/// Sets the clip rectangle.
+///
 /// The clip rectangle: every drawing operation (pixels, fills, lines, shapes, blocks, pictures
 /// and both text paths) writes only the screen points inside it, and nothing it leaves out
 /// lands anywhere else. It is the whole screen at start-up. tftlcd_clear and tftlcd_fill fill
 /// it; LCD_Clear, the controller's own whole-GRAM clear, is not cut.
 /// tftlcd_set_clip: the screen points x0-x1, y0-y1 (inclusive, ends in either order) that
 /// lie on the screen; a rectangle wholly off the screen lets nothing be drawn.
-/// Sets the clip rectangle, as above.
 void tftlcd_set_clip(int x0, int y0, int x1, int y1);
 /// Back to the whole screen.
 void tftlcd_reset_clip(void);  ///<

@@ -36,8 +36,11 @@ void LCD_write_pic(int x0, int y0, const unsigned short* image);
 /// 76,800 pixels in GRAM address order: screen columns from the left, each from the bottom row
 /// up). x0 and y0 are ignored. Only the clip rectangle's part is written.
 void LCD_write_pic_fast(int x0, int y0, const unsigned short* image);
-/// Draws the colour test pattern over the whole screen: two bands, red into green and green
-/// into blue, each fading to black towards one edge.
+/// Draws the colour test pattern. It is laid out for a portrait 240 x 320 screen, so on this
+/// one it covers screen columns 0-239 only: rows 0-159 red fading into green down the rows,
+/// rows 160-239 the first half of a green-into-blue band (its other half, rows 240-319, lies
+/// off the screen and is not drawn); each row darkens to black towards column 239. Columns
+/// 240-319 keep what they showed. Pixel by pixel, cut to the clip rectangle.
 void tftlcd_pattern(void);
 
 #ifdef __cplusplus

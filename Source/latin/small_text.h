@@ -11,11 +11,12 @@
 extern "C" {
 #endif
 
-/// Draws character `num` at controller (GRAM) point (x, y), size 12 (6 x 12 font) or 16 (8 x
-/// 16 font), in POINT_COLOR: with `mode` 0 on BACK_COLOR, otherwise ink only. A size other than
-/// 12 or 16 draws a cell of paper; a byte outside the font draws blank. A position past
+/// Draws character `num` at controller (GRAM) point (x, y) in POINT_COLOR, with `mode` 0 on
+/// BACK_COLOR, otherwise ink only: size 12 in the 6 x 12 font, any other size in the 8 x 16
+/// font, in a cell of size / 2 x size points (rows and columns past the glyph's are paper).
+/// A byte outside the fonts (below 0x20, above 0x7E) draws blank. A position past
 /// MAX_CHAR_POSX / MAX_CHAR_POSY draws nothing. In controller coordinates the characters read
-/// from the bottom of the screen upwards.
+/// from the bottom of the screen upwards. Point by point, cut to the clip rectangle.
 void LCD_ShowChar(u8 x, u16 y, u8 num, u8 size, u8 mode);
 /// m to the power n, in 32 bits (wrapping past 2^32).
 u32 mypow(u8 m, u8 n);
