@@ -8,7 +8,7 @@ typedef uint8_t u8;    ///< 8 bits, unsigned: an argument of this type keeps the
 typedef uint16_t u16;  ///< 16 bits, unsigned: an argument of this type keeps the low 16 bits of what is passed
 typedef uint32_t u32;  ///< 32 bits, unsigned
 
-/// Landscape screen as the user sees it; the controller's GRAM is 240 x 320.
+// Landscape screen as the user sees it; the controller's GRAM is 240 x 320.
 #define LANDSCAPE 1  ///< the screen is used in landscape (320 wide, 240 high)
 #define WIDTH 320    ///< screen columns, x 0-319
 #define HEIGHT 240   ///< screen rows, y 0-239

@@ -12,7 +12,7 @@ extern "C" {
 /// Pen colour of the LCD_ point operations and small fonts; black at start-up.
 extern u16 POINT_COLOR;
 /// Background colour of opaque small-font characters; white at start-up.
-extern u16 BACK_COLOR;  ///<
+extern u16 BACK_COLOR;
 
 /// Writes one pixel at screen (x, y) in `color` (its low 16 bits, RGB565). A point outside
 /// the clip rectangle is not drawn; a negative coordinate, taken as unsigned, is far outside.
@@ -46,7 +46,7 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color);
 /// lie on the screen; a rectangle wholly off the screen lets nothing be drawn.
 void tftlcd_set_clip(int x0, int y0, int x1, int y1);
 /// Back to the whole screen.
-void tftlcd_reset_clip(void);  ///<
+void tftlcd_reset_clip(void);
 
 #ifdef __cplusplus
 }

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         }
         if (!(committed == picture)) {
             std::fprintf(stderr, "coordinate_picture: %s is not what the firmware draws now; redraw it with "
-                                 "coordinate_picture %s and look at it\n", path.c_str(), path.c_str());
+                                 "%s %s and look at it\n", path.c_str(), argv[0], path.c_str());
             return 1;
         }
         return 0;
