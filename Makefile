@@ -15,7 +15,7 @@ build_preset = $(if $(QUIET_BUILDS),@mkdir -p build && echo "building $(1) (log:
 	{ cmake --build --preset $(1) -j $(JOBS) > build/$(1)-build.log 2>&1 || { cat build/$(1)-build.log; exit 1; }; },\
 	cmake --build --preset $(1) -j $(JOBS))
 
-.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean run
+.PHONY: demo test test-plan bench install deps host host-release images examples golden sheet-picture fuzz flash clean run docs
 
 deps:
 	@scripts/install-deps
@@ -100,6 +100,13 @@ bench: images host-release
 	build/host-release/benchmarks/host_drawing_bench_sam7x
 	build/host-release/benchmarks/host_drawing_bench_lpc17xx
 	build/host-release/benchmarks/host_bus_bench
+
+# The reference of every public function, type, macro and constant of the headers the SDK
+# installs, with Doxygen, into out/docs/html/index.html (tools/docs, cmake/reference.cmake);
+# it fails, naming them, when a public member has no comment.
+docs: deps
+	@cmake --preset host-release >/dev/null
+	cmake --build --preset host-release -j $(JOBS) --target docs
 
 # Rewrites the reference images of the golden tests from the host build. Run it only after
 # looking at the scenes (make demo, out/index.html): the tests trust these files.

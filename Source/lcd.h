@@ -1,6 +1,7 @@
-// tft32 display driver: everything the application can call. Every drawing operation is cut
-// to the clip rectangle, the whole screen unless tftlcd_set_clip narrows it (tftlcd_reset_clip
-// restores it; both in driver/pixels.h).
+/// @file
+/// tft32 display driver: everything the application can call. Every drawing operation is cut
+/// to the clip rectangle, the whole screen unless tftlcd_set_clip narrows it (tftlcd_reset_clip
+/// restores it; both in driver/pixels.h).
 #pragma once
 
 #include "types.h"

@@ -1,10 +1,11 @@
-// The controllers the driver knows, one row per identification code: which family it is,
-// the sequence that programs it, and the registers its entry mode, GRAM address and window
-// live in. Every decision that depends on the fitted controller reads this table; a new
-// controller is a new row (and, if it needs one, a new sequence in init_sequences.h).
-//
-// The table is constexpr data with no code behind it, so the host tools read the same rows
-// (names, codes, whether the driver programs them) as the firmware.
+/// @file
+/// The controllers the driver knows, one row per identification code: which family it is,
+/// the sequence that programs it, and the registers its entry mode, GRAM address and window
+/// live in. Every decision that depends on the fitted controller reads this table; a new
+/// controller is a new row (and, if it needs one, a new sequence in init_sequences.h).
+///
+/// The table is constexpr data with no code behind it, so the host tools read the same rows
+/// (names, codes, whether the driver programs them) as the firmware.
 #pragma once
 
 #include <stddef.h>
@@ -15,48 +16,53 @@
 
 namespace controller {
 
+/// The register map a controller is driven through.
 enum class Family : uint8_t {
-    ili932x,  // Ilitek register map: entry mode R03h, address R20h/R21h, window R50h-R53h
-    ssd128x,  // Solomon register map: entry mode R11h, address R4Eh/R4Fh, window R44h-R46h
-    dcs,      // MIPI DCS commands: column/page address set, memory write/read, access control
-    unknown,  // no register map known: the driver sends only what every controller gets
+    ili932x,  ///< Ilitek register map: entry mode R03h, address R20h/R21h, window R50h-R53h
+    ssd128x,  ///< Solomon register map: entry mode R11h, address R4Eh/R4Fh, window R44h-R46h
+    dcs,      ///< MIPI DCS commands: column/page address set, memory write/read, access control
+    unknown,  ///< no register map known: the driver sends only what every controller gets
 };
 
-// How the controller is spoken to.
+/// How the controller is spoken to.
 enum class Protocol : uint8_t {
-    register_indexed,  // an index write, then the register's 16-bit data
-    command_set,       // an 8-bit command (RS low), its parameters a byte each (RS high)
+    register_indexed,  ///< an index write, then the register's 16-bit data
+    command_set,       ///< an 8-bit command (RS low), its parameters a byte each (RS high)
 };
 
-// The cursor "registers" of a command-set row: it has none, its address goes with the
-// window in the column and page address commands.
+/// The cursor "registers" of a command-set row: it has none, its address goes with the
+/// window in the column and page address commands.
 inline constexpr uint8_t kNoCursorRegister = 0x00;
 
+/// One known controller: the row every decision about the fitted controller reads.
 struct Descriptor {
-    uint16_t code;          // what register 0x00 reads
-    const char* name;       // the chip, as the tools show it
-    Family family;
-    const init::Step* sequence;  // with no steps the driver leaves the controller unprogrammed
-    size_t sequence_length;
-    uint8_t entry_mode_register;
-    uint16_t entry_mode;    // as the sequence programs it: X first (AM = 0)
-    uint8_t address_x_register;  // the GRAM address counter (LCD_SetCursor)
-    uint8_t address_y_register;
-    bool ssd_window;        // the window is also written to R44h-R46h
-    // Command-set controllers only: the protocol, the sequence, the memory access control
-    // the sequence programs, and the identification read that finds them (its command and
-    // the three bytes after the dummy read).
+    uint16_t code;          ///< what register 0x00 reads
+    const char* name;       ///< the chip, as the tools show it
+    Family family;          ///< its register map
+    const init::Step* sequence;  ///< with no steps the driver leaves the controller unprogrammed
+    size_t sequence_length;  ///< the steps of `sequence`
+    uint8_t entry_mode_register;  ///< where the entry mode (address order) is written
+    uint16_t entry_mode;    ///< as the sequence programs it: X first (AM = 0)
+    uint8_t address_x_register;  ///< the GRAM address counter (LCD_SetCursor)
+    uint8_t address_y_register;  ///< the vertical half of the address counter
+    bool ssd_window;        ///< the window is also written to R44h-R46h
+    /// Command-set controllers only: the protocol, the sequence, the memory access control
+    /// the sequence programs, and the identification read that finds them (its command and
+    /// the three bytes after the dummy read).
     Protocol protocol = Protocol::register_indexed;
-    const init::Command* commands = nullptr;
-    size_t command_count = 0;
-    uint8_t access_control = 0;
-    uint8_t id_command = 0;
-    uint8_t id_bytes[3] = {0, 0, 0};
+    const init::Command* commands = nullptr;  ///< the command-set sequence
+    size_t command_count = 0;                 ///< its commands
+    uint8_t access_control = 0;               ///< the memory access control (MADCTL) it programs
+    uint8_t id_command = 0;                   ///< the identification read that finds it
+    uint8_t id_bytes[3] = {0, 0, 0};          ///< what that read answers after the dummy
 
+    /// Whether the driver programs this controller (it has a sequence of either kind).
     constexpr bool programmed() const { return sequence_length != 0 || command_count != 0; }
+    /// Whether it is spoken to in commands (Protocol::command_set).
     constexpr bool command_set() const { return protocol == Protocol::command_set; }
 };
 
+/// The element count of an array, for the rows' sequence lengths.
 template <typename T, size_t N>
 constexpr size_t length(const T (&)[N]) {
     return N;
@@ -64,6 +70,7 @@ constexpr size_t length(const T (&)[N]) {
 
 using namespace reg;
 
+/// Every controller the driver knows, one row per identification code.
 inline constexpr Descriptor kKnown[] = {
     {0x9325, "ILI9325", Family::ili932x, init::kIli9325, length(init::kIli9325), ili::ENTRY_MODE, 0x1030,
      ili::GRAM_HORIZONTAL_ADDRESS, ili::GRAM_VERTICAL_ADDRESS, false},
@@ -90,19 +97,20 @@ inline constexpr Descriptor kKnown[] = {
     // no sequence is known for it: it stays unprogrammed.
     {0x9919, "SSD2119-type (0x9919)", Family::unknown, nullptr, 0, 0, 0, ssd::GDDRAM_X, ssd::GDDRAM_Y, false},
 };
-inline constexpr size_t kKnownCount = sizeof kKnown / sizeof kKnown[0];
+inline constexpr size_t kKnownCount = sizeof kKnown / sizeof kKnown[0];  ///<the rows of kKnown
 
-// Any other code: an unprogrammed controller addressed through the Ilitek registers.
+/// Any other code: an unprogrammed controller addressed through the Ilitek registers.
 inline constexpr Descriptor kUnknown = {0x0000, "unknown", Family::unknown, nullptr, 0, 0, 0,
                                         ili::GRAM_HORIZONTAL_ADDRESS, ili::GRAM_VERTICAL_ADDRESS, false};
 
+/// The row of identification `code`, or kUnknown.
 constexpr const Descriptor& describe(uint16_t code) {
     for (const Descriptor& row : kKnown)
         if (row.code == code) return row;
     return kUnknown;
 }
 
-// The table's own rules.
+/// The table's own rules.
 constexpr bool rows_are_consistent() {
     for (size_t i = 0; i < kKnownCount; ++i) {
         const Descriptor& row = kKnown[i];

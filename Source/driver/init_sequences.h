@@ -1,4 +1,5 @@
-// The four controller initialisation sequences: register writes and pauses, in order.
+/// @file
+/// The four controller initialisation sequences: register writes and pauses, in order.
 #pragma once
 
 #include <stddef.h>
@@ -8,25 +9,28 @@
 
 namespace init {
 
-// One step of a sequence: a register write, or a pause of `delay(value)`.
+/// One step of a sequence: a register write, or a pause of `delay(value)`.
 struct Step {
-    bool is_pause;
-    uint8_t reg;
-    uint16_t value;
+    bool is_pause;   ///< true: a pause, no write
+    uint8_t reg;     ///< the register written (0 for a pause)
+    uint16_t value;  ///< the value written, or the pause's count for delay()
 };
 
+/// A register write step: `v` into register `r`.
 constexpr Step w(uint8_t r, uint16_t v) { return Step{false, r, v}; }
+/// A pause step: `delay(n)`.
 constexpr Step pause(uint16_t n) { return Step{true, 0, n}; }
 
-// A sequence as a pointer and a length, so one loop writes any of them.
+/// A sequence as a pointer and a length, so one loop writes any of them.
 struct Sequence {
-    const Step* steps;
-    size_t count;
+    const Step* steps;  ///< the first step
+    size_t count;       ///< how many steps
 };
 
 using namespace reg;
 using namespace reg::ili;
 
+/// The ILI9325 and ILI9328 sequence (their datasheet's power-on flow).
 inline constexpr Step kIli9325[] = {
     w(INTERNAL_TIMING, 0x0010), w(DEVICE_CODE, 0x0001), w(DRIVER_OUTPUT_CONTROL, 0x0100),
     w(LCD_DRIVING_CONTROL, 0x0700), w(ENTRY_MODE, 0x1030), w(RESIZE_CONTROL, 0x0000),
@@ -60,6 +64,7 @@ inline constexpr Step kIli9325[] = {
     w(GRAM_VERTICAL_ADDRESS, 0x013F),
 };
 
+/// The ILI9320 and ILI9300 sequence.
 inline constexpr Step kIli9320[] = {
     w(DEVICE_CODE, 0x0000), w(DRIVER_OUTPUT_CONTROL, 0x0100), w(LCD_DRIVING_CONTROL, 0x0700),
     w(ENTRY_MODE, 0x1030), w(RESIZE_CONTROL, 0x0000), w(DISPLAY_CONTROL_2, 0x0202),
@@ -84,6 +89,7 @@ inline constexpr Step kIli9320[] = {
 
 namespace s = reg::ssd;
 
+/// The SSD2119 (0x8999) sequence.
 inline constexpr Step kSsd8999[] = {
     w(DEVICE_CODE, 0x0001), w(DRIVER_OUTPUT_CONTROL, 0x3B3F), w(s::LCD_DRIVE_AC_CONTROL, 0x0600),
     w(s::POWER_CONTROL_2, 0x0007), w(s::POWER_CONTROL_3, 0x0006), w(s::POWER_CONTROL_4, 0x3200),
@@ -100,6 +106,7 @@ inline constexpr Step kSsd8999[] = {
     w(s::ENTRY_MODE, 0x6870), w(DISPLAY_CONTROL, 0x0033),
 };
 
+/// The SSD1289 (0x8989) sequence.
 inline constexpr Step kSsd8989[] = {
     w(DISPLAY_CONTROL, 0x0021), w(DEVICE_CODE, 0x0001), w(DISPLAY_CONTROL, 0x0023),
     w(s::SLEEP_MODE, 0x0000), pause(5),
@@ -122,6 +129,7 @@ inline constexpr Step kSsd8989[] = {
     w(s::GDDRAM_Y, 0x0000), w(s::GDDRAM_X, 0x0000),
 };
 
+/// The register writes of a sequence, pauses not counted.
 template <size_t N>
 constexpr size_t writes(const Step (&steps)[N]) {
     size_t n = 0;
@@ -135,7 +143,7 @@ static_assert(writes(kIli9320) == 38 && sizeof(kIli9320) / sizeof(Step) == 40, "
 static_assert(writes(kSsd8999) == 31 && sizeof(kSsd8999) / sizeof(Step) == 32, "0x8999 sequence");
 static_assert(writes(kSsd8989) == 45 && sizeof(kSsd8989) / sizeof(Step) == 46, "0x8989 sequence");
 
-// Whether the sequence writes register r, and its first write there is v.
+/// Whether the sequence writes register r, and its first write there is v.
 constexpr bool sets_entry_mode(const Step* steps, size_t n, uint8_t r, uint16_t v) {
     for (size_t i = 0; i < n; ++i)
         if (!steps[i].is_pause && steps[i].reg == r) return steps[i].value == v;
@@ -143,43 +151,46 @@ constexpr bool sets_entry_mode(const Step* steps, size_t n, uint8_t r, uint16_t 
 }
 // (controller_table.h checks each row's entry mode against its sequence.)
 
-// One step of a command-set controller's sequence: a command with its parameters (one byte
-// each), then a pause of `delay(pause)` if pause is not 0.
+/// One step of a command-set controller's sequence: a command with its parameters (one byte
+/// each), then a pause of `delay(pause)` if pause is not 0.
 struct Command {
-    uint8_t code;
-    uint8_t count;
-    uint8_t parameters[2];
-    uint16_t pause;
+    uint8_t code;           ///< the command byte (RS low)
+    uint8_t count;          ///< how many of `parameters` follow it (RS high), 0-2
+    uint8_t parameters[2];  ///< its parameter bytes
+    uint16_t pause;         ///< delay(pause) after it; 0: none
 };
 
+/// A command without parameters, then a pause of delay(pause_after) unless 0.
 constexpr Command c(uint8_t code, uint16_t pause_after = 0) { return Command{code, 0, {0, 0}, pause_after}; }
+/// A command with one parameter byte, then a pause of delay(pause_after) unless 0.
 constexpr Command c(uint8_t code, uint8_t parameter, uint16_t pause_after) {
     return Command{code, 1, {parameter, 0}, pause_after};
 }
 
-// The datasheets' power-on flow: software reset (the SAM7X board has no reset line), sleep
-// out no sooner than 120 ms after it, then 5 ms before the next command; RGB565 on the
-// 16-bit bus, the memory access control of the module, display on. A pause of 1 is at
-// least 10 ms on either board and 20 at least 150 ms (delay() passes: 4 cycles at 100 MHz
-// on the LPC17xx, about 20 at 48 MHz on the SAM7X). The vendors' panel-specific power and
-// gamma settings are left at their reset values.
 namespace d = reg::dcs;
+/// The ILI9341's sequence, the datasheets' power-on flow: software reset (the SAM7X board has no reset line), sleep
+/// out no sooner than 120 ms after it, then 5 ms before the next command; RGB565 on the
+/// 16-bit bus, the memory access control of the module, display on. A pause of 1 is at
+/// least 10 ms on either board and 20 at least 150 ms (delay() passes: 4 cycles at 100 MHz
+/// on the LPC17xx, about 20 at 48 MHz on the SAM7X). The vendors' panel-specific power and
+/// gamma settings are left at their reset values.
 inline constexpr Command kIli9341[] = {
     c(d::SWRESET, 20), c(d::SLPOUT, 1), c(d::COLMOD, d::COLMOD_16BIT, 0),
     c(d::MADCTL, d::MADCTL_MX | d::MADCTL_BGR, 0), c(d::DISPON),
 };
+/// The ST7789V's sequence: the ILI9341's with the memory access control left at 0.
 inline constexpr Command kSt7789v[] = {
     c(d::SWRESET, 20), c(d::SLPOUT, 1), c(d::COLMOD, d::COLMOD_16BIT, 0), c(d::MADCTL, 0x00, 0), c(d::DISPON),
 };
 
-// Whether the commands set parameter `value` with `code` (its first occurrence).
+/// Whether the commands set parameter `value` with `code` (its first occurrence).
 constexpr bool sets_parameter(const Command* commands, size_t n, uint8_t code, uint8_t value) {
     for (size_t i = 0; i < n; ++i)
         if (commands[i].code == code) return commands[i].count == 1 && commands[i].parameters[0] == value;
     return false;
 }
-// Whether sleep out waits the 120 ms after the reset and 5 ms before the next command, at
-// 10 ms a pause at the least.
+/// Whether sleep out waits the 120 ms after the reset and 5 ms before the next command, at
+/// 10 ms a pause at the least.
 constexpr bool waits_after_reset_and_sleep_out(const Command* commands, size_t n) {
     bool reset_waited = false;
     for (size_t i = 0; i < n; ++i) {

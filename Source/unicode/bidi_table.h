@@ -1,5 +1,6 @@
-// The layout of the generated bidi property tables (bidi_table.cpp, written by
-// `ucdgen bidi`) and the invariants their static_asserts check.
+/// @file
+/// The layout of the generated bidi property tables (bidi_table.cpp, written by
+/// `ucdgen bidi`) and the invariants their static_asserts check.
 #pragma once
 
 #include <stdint.h>
@@ -8,38 +9,45 @@
 
 namespace unicode::tables {
 
-// One range of equal Bidi_Class: from `first` up to the next entry's `first`. The entries
-// start at U+0000, rise strictly and cover every code point up to U+10FFFF.
+/// One range of equal Bidi_Class: from `first` up to the next entry's `first`. The entries
+/// start at U+0000, rise strictly and cover every code point up to U+10FFFF.
 struct BidiClassRange {
-    uint32_t packed;  // first code point << 5 | BidiClass
+    uint32_t packed;  ///< first code point << 5 | BidiClass
+    /// The range's first code point.
     constexpr char32_t first() const { return packed >> 5; }
+    /// The range's class.
     constexpr BidiClass bidi_class() const { return static_cast<BidiClass>(packed & 0x1F); }
 };
+/// The range entry of class `c` from code point `first`.
 constexpr BidiClassRange bidi_range(uint32_t first, BidiClass c) {
     return BidiClassRange{first << 5 | static_cast<uint32_t>(c)};
 }
 
-// A character and its mirror glyph; every mirrored character lies in the BMP.
+/// A character and its mirror glyph; every mirrored character lies in the BMP.
 struct MirrorPair {
-    uint16_t cp;
-    uint16_t mirror;
+    uint16_t cp;      ///< the character
+    uint16_t mirror;  ///< its Bidi_Mirroring_Glyph
 };
 
-// A paired bracket, its pair and whether it opens or closes.
+/// A paired bracket, its pair and whether it opens or closes.
 struct BracketEntry {
-    uint16_t cp;
-    uint16_t pair;
-    BracketType type;
+    uint16_t cp;       ///< the bracket
+    uint16_t pair;     ///< the bracket it pairs with
+    BracketType type;  ///< open or close
 };
 
+/// @{
+/// The generated tables (bidi_table.cpp) and their entries' counts: Bidi_Class ranges,
+/// mirroring pairs and paired brackets, each ascending by code point.
 extern const BidiClassRange kBidiClassRanges[];
 extern const int kBidiClassRangeCount;
 extern const MirrorPair kMirrorPairs[];
 extern const int kMirrorPairCount;
 extern const BracketEntry kBrackets[];
 extern const int kBracketCount;
+/// @}
 
-// Invariants of the tables, for the generated file's static_asserts.
+/// Invariants of the tables, for the generated file's static_asserts.
 template <int N>
 constexpr bool covers_all_code_points(const BidiClassRange (&ranges)[N]) {
     if (ranges[0].first() != 0) return false;
@@ -53,6 +61,7 @@ constexpr bool covers_all_code_points(const BidiClassRange (&ranges)[N]) {
     return true;
 }
 
+/// Whether the entries' code points rise strictly.
 template <typename Entry, int N>
 constexpr bool strictly_rising(const Entry (&entries)[N]) {
     for (int i = 1; i < N; ++i)
@@ -60,7 +69,7 @@ constexpr bool strictly_rising(const Entry (&entries)[N]) {
     return true;
 }
 
-// Mirroring pairs characters up: each mirror differs from its character and mirrors back.
+/// Mirroring pairs characters up: each mirror differs from its character and mirrors back.
 template <int N>
 constexpr bool mirrors_pair_up(const MirrorPair (&pairs)[N]) {
     for (int i = 0; i < N; ++i) {
@@ -73,7 +82,7 @@ constexpr bool mirrors_pair_up(const MirrorPair (&pairs)[N]) {
     return true;
 }
 
-// Each bracket's pair is listed too, with the opposite type and pairing back.
+/// Each bracket's pair is listed too, with the opposite type and pairing back.
 template <int N>
 constexpr bool brackets_pair_up(const BracketEntry (&brackets)[N]) {
     for (int i = 0; i < N; ++i) {

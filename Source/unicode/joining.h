@@ -1,4 +1,5 @@
-// Arabic joining types of every code point, from the generated table.
+/// @file
+/// Arabic joining types of every code point, from the generated table.
 #pragma once
 
 #include <stdint.h>
@@ -7,14 +8,14 @@
 
 namespace unicode {
 
-// The order is the generated table's (letters U R L D C T of the character data).
+/// The order is the generated table's (letters U R L D C T of the character data).
 enum class JoiningType : uint8_t {
-    non_joining,    // U
-    right_joining,  // R: joins the character before it only (alef, dal, reh, waw, ...)
-    left_joining,   // L
-    dual_joining,   // D
-    join_causing,   // C: tatweel, ZERO WIDTH JOINER
-    transparent,    // T: marks and format characters; they are skipped when joining
+    non_joining,    ///< U
+    right_joining,  ///< R: joins the character before it only (alef, dal, reh, waw, ...)
+    left_joining,   ///< L
+    dual_joining,   ///< D
+    join_causing,   ///< C: tatweel, ZERO WIDTH JOINER
+    transparent,    ///< T: marks and format characters; they are skipped when joining
 };
 
 namespace detail {
@@ -34,6 +35,7 @@ static_assert(joining_runs_are_well_formed(), "runs start at U+0000, ascend, cha
 
 }  // namespace detail
 
+/// The joining type of `cp`, looked up in the generated table.
 constexpr JoiningType joining_type(char32_t cp) {
     // The last run starting at or before cp.
     int low = 0, high = detail::kJoiningRunCount - 1;

@@ -1,22 +1,25 @@
-// UTF-8 and UTF-16 decoding for the Unicode text path: one code point at a time, never
-// reading past the given length, every ill-formed sequence replaced by U+FFFD.
+/// @file
+/// UTF-8 and UTF-16 decoding for the Unicode text path: one code point at a time, never
+/// reading past the given length, every ill-formed sequence replaced by U+FFFD.
 #pragma once
 
 #include <stdint.h>
 
 namespace unicode {
 
+/// U+FFFD, what an ill-formed sequence decodes to.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+/// One decoded code point and the code units it took.
 struct Decoded {
-    char32_t code_point;
-    int length;  // code units consumed, 1 or more (0 only when the input was empty)
+    char32_t code_point;  ///< the code point, or U+FFFD
+    int length;  ///< code units consumed, 1 or more (0 only when the input was empty)
 };
 
-// Decodes the code point at text[0], reading at most `length` units. An ill-formed sequence
-// gives U+FFFD and consumes its longest well-formed prefix (at least one byte), as the Unicode
-// standard recommends, so a broken byte costs one replacement and never swallows the
-// character after it. Overlong forms, surrogates and values past U+10FFFF are ill-formed.
+/// Decodes the code point at text[0], reading at most `length` units. An ill-formed sequence
+/// gives U+FFFD and consumes its longest well-formed prefix (at least one byte), as the Unicode
+/// standard recommends, so a broken byte costs one replacement and never swallows the
+/// character after it. Overlong forms, surrogates and values past U+10FFFF are ill-formed.
 template <class Unit>
 constexpr Decoded decode_utf8(const Unit* text, int length) {
     if (length <= 0) return {kReplacementCharacter, 0};
@@ -48,8 +51,8 @@ constexpr Decoded decode_utf8(const Unit* text, int length) {
     return {cp, extra + 1};
 }
 
-// Decodes the code point at text[0], reading at most `length` units; an unpaired surrogate
-// gives U+FFFD and consumes one unit.
+/// Decodes the code point at text[0], reading at most `length` units; an unpaired surrogate
+/// gives U+FFFD and consumes one unit.
 template <class Unit>
 constexpr Decoded decode_utf16(const Unit* text, int length) {
     if (length <= 0) return {kReplacementCharacter, 0};

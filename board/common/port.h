@@ -1,9 +1,10 @@
-// What every board gives the firmware: data lines, control pins, bus set-up and timebase.
-//
-// The bus transactions of Source/bus are written against these operations only, so the
-// firmware above them never knows which board it runs on. The data and control steps are
-// also inline (namespace port below, each board's "board/port_ops.h"): a pixel loop then
-// keeps its port addresses and masks in registers instead of calling one function a step.
+/// @file
+/// What every board gives the firmware: data lines, control pins, bus set-up and timebase.
+///
+/// The bus transactions of Source/bus are written against these operations only, so the
+/// firmware above them never knows which board it runs on. The data and control steps are
+/// also inline (namespace port below, each board's "board/port_ops.h"): a pixel loop then
+/// keeps its port addresses and masks in registers instead of calling one function a step.
 #pragma once
 
 // TFT32_RAMFUNC, written before a function's definition, runs that function from the
@@ -15,47 +16,56 @@
 extern "C" {
 #endif
 
-// Makes the data lines outputs and drives them to `byte`; no strobe. Always returns 1.
+/// Makes the data lines outputs and drives them to `byte`; no strobe. Always returns 1.
 unsigned char lcd_send(unsigned short byte);
-// Releases the data lines, pauses, samples them once.
+/// Releases the data lines, pauses, samples them once.
 unsigned short lcd_read(void);
-// The opening steps of LCD_Init: clocks, pin functions, directions, idle levels (and the
-// reset pulse where the board has a reset line).
+/// The opening steps of LCD_Init: clocks, pin functions, directions, idle levels (and the
+/// reset pulse where the board has a reset line).
 void lcd_bus_setup(void);
 
-// Control pins: non-zero drives the pin high, zero drives it low; no other pin changes.
+/// @{
+/// Control pins: non-zero drives the pin high, zero drives it low; no other pin changes.
 void lcd_pin_cs(int level);
 void lcd_pin_rs(int level);
 void lcd_pin_wr(int level);
 void lcd_pin_rd(int level);
+/// @}
 
 // Timebase common to both boards.
 // The write-strobe pause: one no-op. On the PC the C library owns the name wait(), so the
 // host build links the pause under another symbol and shows it only to firmware units.
 #if !defined(TFT32_HOST)
+/// The write-strobe pause: one no-op.
 void wait(void);
 #elif defined(TFT32_FIRMWARE_UNIT)
 void wait(void) __asm__("tft32_wait");
 #endif
-void wait_delay(int count);    // counts `count` down to zero
-void delay(int cnt);           // counts cnt << DELAY_2N down to zero
+void wait_delay(int count);    ///< counts `count` down to zero
+void delay(int cnt);           ///< counts cnt << DELAY_2N down to zero
+/// Waits `ms` milliseconds: SysTick on the LPC17xx (counted in microseconds in 32 bits, so
+/// above 4,294,967 ms the wait wraps), a calibrated loop on the SAM7X (which waits one
+/// millisecond for 0). On the emulator and the host build a wait of 100 ms or more also keeps
+/// the screen as a scene.
 void delay_ms(unsigned long ms);
+/// Waits `us` microseconds (SysTick on the LPC17xx; a calibrated loop on the SAM7X, at least
+/// one pass for 0).
 void delay_us(unsigned long us);
 
-// Ends an application that has drawn all it will: loops forever in a place of its own
-// (the emulator ends a run there, a debugger shows where the application stopped).
+/// Ends an application that has drawn all it will: loops forever in a place of its own
+/// (the emulator ends a run there, a debugger shows where the application stopped).
 [[noreturn]] void tft32_idle(void);
-// Keeps the screen as it is now as a scene named `name` (a NUL-terminated ASCII text; the
-// first 64 characters count) when the application runs on the emulator or the host build.
-// On the chip it does nothing: an empty function, which the emulator recognises by its
-// symbol. A scene is also kept at every pause of 100 ms or more and at the end of a run.
+/// Keeps the screen as it is now as a scene named `name` (a NUL-terminated ASCII text; the
+/// first 64 characters count) when the application runs on the emulator or the host build.
+/// On the chip it does nothing: an empty function, which the emulator recognises by its
+/// symbol. A scene is also kept at every pause of 100 ms or more and at the end of a run.
 void tft32_snapshot(const char* name);
 
 #ifdef __cplusplus
 }
 #endif
 
-#define DELAY_2N 18
+#define DELAY_2N 18  ///<the shift of delay(): each count is 2^18 passes of the count-down
 
 #ifdef __cplusplus
 
@@ -78,6 +88,7 @@ void tft32_snapshot(const char* name);
 
 namespace port {
 
+/// Drives control pin `pin` (PIN_CS, PIN_RS, PIN_WR or PIN_RD) high for a non-zero level, else low.
 [[gnu::always_inline]] inline void control(uint32_t pin, int level) {
     if (level) {
         control_high(pin);
@@ -86,7 +97,7 @@ namespace port {
     }
 }
 
-// One write strobe: WR low, the board's pause, WR high, the board's recovery.
+/// One write strobe: WR low, the board's pause, WR high, the board's recovery.
 [[gnu::always_inline]] inline void write_strobe() {
     control_low(PIN_WR);
     strobe_pause();
@@ -96,10 +107,15 @@ namespace port {
 
 }  // namespace port
 
+/// @{
+/// The bus's control pins, driven high for a non-zero x and low for 0: chip select, register
+/// select (low: index, high: data), write strobe, read strobe. Inline port steps in C++,
+/// the lcd_pin_ functions in C.
 #define LCD_CS(x) port::control(PIN_CS, (x))
 #define LCD_RS(x) port::control(PIN_RS, (x))
 #define LCD_WR(x) port::control(PIN_WR, (x))
 #define LCD_RD(x) port::control(PIN_RD, (x))
+/// @}
 
 #else
 
