@@ -100,8 +100,8 @@ inline constexpr AttributeCase kAttributeCases[] = {
     // Large, past the bottom: the glyph is cut.
     {Input::utf8, "لا", {160, 165, 160, 130}, nullptr, 5, 0, false, false, Fit::cut},
 };
-// The rows the group clears first, under its lines and the previous groups' line at row 150;
-// the large glyph draws over what the screen shows below them.
-inline constexpr int kAttributesClearedRows = 175;
+// The group clears the whole screen first: the large glyph, cut by the bottom edge, would
+// otherwise draw over the previous groups' lines below row 175.
+inline constexpr int kAttributesClearedRows = 240;
 
 }  // namespace tour
