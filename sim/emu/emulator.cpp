@@ -82,7 +82,7 @@ static_assert(TranslatedBlock::kNoAddress == kNone && BlockRun::kNoAddress == kN
 struct Emulator::State {
     State(Machine& m, const ElfImage& i, const Options& o)
         : machine(m), image(i), options(o), board(emulated_board(m.board())), map(board.memory), core(board.core),
-          timing(m.clock().hz()) {}
+          timing(m.clock().hz(), BusTimingLimits::for_controller(m.panel().controller())) {}
     ~State() {
         if (uc) uc_close(uc);
     }
