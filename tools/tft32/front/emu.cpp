@@ -334,7 +334,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     sim::emu::Outcome outcome =
         o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
     const std::optional<sim::emu::StackOverflow> overflow = sim::emu::find_stack_overflow(
-        outcome, emulator->stack_usage(), emulator->debug_register(13), image->describe(emulator->pc()));
+        outcome, emulator->stack_usage(), emulator->debug_register(13), emulator->describe(emulator->pc()));
     if (overflow) outcome.message = describe(*overflow);
     // A trace that failed fails the run, after the scenes are written.
     std::string trace_error;
