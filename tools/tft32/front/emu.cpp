@@ -363,6 +363,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     const auto violations = emulator->bus_timing().violations();
     run.notes.push_back(violations.empty() ? "bus timing: no violations"
                                            : "bus timing: " + std::to_string(violations.size()) + " kinds of violation");
+    for (const std::string& line : sim::panel::describe_faults(machine.panel().faults())) run.notes.push_back(line);
     const sim::emu::ReadDrive& drive = emulator->bus_timing().read_drive();
     char drive_note[96];
     std::snprintf(drive_note, sizeof drive_note, "MCU drives into a read strobe for up to %.1f ns (%llu strobes)",
@@ -394,6 +395,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
     print_summary(*emulator, overflow, stdout);
+    for (const std::string& line : sim::panel::describe_faults(machine.panel().faults())) std::printf("  %s\n", line.c_str());
     if (o.sheet) std::printf("Contact sheet: %s/index.html\n", out.c_str());
     if (!trace_error.empty()) tft32::report(command, trace_error);
     if (outcome.kind == sim::emu::Outcome::Kind::ran_to_limit) {
