@@ -358,6 +358,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
                              choice.kind == sim::panel::ControllerKind::command_set) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
+    if (!showcase_image) run.application = std::filesystem::path(o.elf).stem().string();
     if (const std::string blank = machine.panel().blank_reason(); !blank.empty()) run.notes.push_back("the glass is blank: " + blank);
     for (const sim::emu::StackUse& s : emulator->stack_usage()) run.notes.push_back(stack_line(s, overflow));
     const auto violations = emulator->bus_timing().violations();
