@@ -70,6 +70,7 @@ TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
     EXPECT_THAT(sheet, Not(HasSubstr("an earlier run")));
     EXPECT_THAT(sheet, HasSubstr("src=\"lpc17xx/scene-13.png\""));
     EXPECT_THAT(sheet, HasSubstr("emulated image"));
+    EXPECT_THAT(sheet, HasSubstr("panel: no faults")) << "the panel's line among the run's notes";
     EXPECT_THAT(sheet, HasSubstr(json.at("time").get<std::string>()));
 
     // The trace of the colour test's first scene (the controller's start-up and a full-screen
