@@ -4,6 +4,8 @@
 // data lines, hence the three.
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <sstream>
