@@ -77,8 +77,8 @@ run: images host-release
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 4.5 to 6.5 min from a clean tree with JOBS=4 on a busy 15-core machine (measured: 4.6 min"
-	@echo "           with ccache holding the objects, 6.4 min without), about 4.5 min of it the tests"
+	@echo "           about 8 min from a clean clone with JOBS=4 on a busy 15-core machine (measured: 7.9 min"
+	@echo "           without ccache, 5.2 min of it the tests); less where ccache holds the objects"
 
 # The SDK into $(PREFIX): the command line (tft32, its board programs, tft32-image,
 # tft32-flash) into bin/, each board's static library, start-up code and linker script into

@@ -15,8 +15,32 @@ const char* BusTiming::name(Kind kind) {
         case Kind::rs_setup_read: return "RS set-up before RD";
         case Kind::data_setup: return "data set-up before WR rises";
         case Kind::data_hold: return "data hold after WR rises";
+        case Kind::memory_read_cycle: return "frame memory read cycle";
+        case Kind::memory_read_low: return "RD low pulse of a frame memory read";
+        case Kind::memory_read_high: return "RD high pulse of a frame memory read";
+        case Kind::memory_read_before_data_valid: return "frame memory data sampled before valid after RD fell";
     }
     return "?";
+}
+
+BusTimingLimits BusTimingLimits::for_controller(const panel::ControllerChoice& controller) {
+    BusTimingLimits limits;
+    if (controller.kind != panel::ControllerKind::command_set) return limits;
+    // ILI9341 (V1.11) and ST7789V (V1.3), 8080-I parallel interface timing, the same figures
+    // for both: twc 66, twrl 15, twrh 15; ID and register reads trc 160, trdl 45, trdh 90,
+    // access trat 40 at most; frame memory reads trcfm 450, trdlfm 355, trdhfm 90, access
+    // tratfm 340 at most; tdst 10, tdht 10; tast 0 (RS may change with the strobe's edge).
+    limits.write_cycle = 66000;
+    limits.write_low = 15000;
+    limits.write_high = 15000;
+    limits.register_read = {160000, 45000, 90000, 40000};
+    limits.memory_read = {450000, 355000, 90000, 340000};
+    limits.command_set = true;
+    limits.rs_setup_write = 0;
+    limits.rs_setup_read = 0;
+    limits.data_setup = 10000;
+    limits.data_hold = 10000;
+    return limits;
 }
 
 BusTiming::BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits)
@@ -47,7 +71,7 @@ std::uint64_t BusTiming::ps(std::uint64_t cycle) {
 }
 
 void BusTiming::check(Kind kind, std::uint64_t since, std::uint64_t now, std::uint64_t limit) {
-    if (since == kNever || now < since) return;
+    if (limit == 0 || since == kNever || now < since) return;
     const std::uint64_t interval = now - since;
     Margin& m = margins_[static_cast<std::size_t>(kind)];
     ++m.checks;
@@ -92,17 +116,22 @@ void BusTiming::on_pins(const panel::BusPins& pins, std::uint64_t cycle) {
             check(Kind::data_setup, data_changed_, now, limits_.data_setup);
             wr_rose_ = now;
             hold_pending_ = true;
+            if (!pins.rs) last_command_ = static_cast<std::uint8_t>(pins.data & 0xFF);
             ++write_strobes_;
         }
     }
     if (pins.rd != last_.rd && selected) {
         if (!pins.rd) {
-            check(Kind::read_cycle, rd_fell_, now, limits_.read_cycle);
-            check(Kind::read_high, rd_rose_, now, limits_.read_high);
+            // RAMRD (2Eh) and RAMRDC (3Eh) read frame memory until the next command.
+            memory_read_strobe_ = limits_.command_set && pins.rs && (last_command_ == 0x2E || last_command_ == 0x3E);
+            const ReadFigures& figures = memory_read_strobe_ ? limits_.memory_read : limits_.register_read;
+            check(memory_read_strobe_ ? Kind::memory_read_cycle : Kind::read_cycle, rd_fell_, now, figures.cycle);
+            check(memory_read_strobe_ ? Kind::memory_read_high : Kind::read_high, rd_rose_, now, figures.high);
             check(Kind::rs_setup_read, rs_changed_, now, limits_.rs_setup_read);
             rd_fell_ = now;
         } else {
-            check(Kind::read_low, rd_fell_, now, limits_.read_low);
+            check(memory_read_strobe_ ? Kind::memory_read_low : Kind::read_low, rd_fell_, now,
+                  memory_read_strobe_ ? limits_.memory_read.low : limits_.register_read.low);
             rd_rose_ = now;
             ++read_strobes_;
         }
@@ -133,7 +162,10 @@ void BusTiming::measure_read_drive(const panel::BusPins& pins, std::uint64_t now
 void BusTiming::on_data_sample(std::uint64_t cycle) {
     // Only a sample inside a read strobe reads the controller.
     if (!have_last_ || last_.cs || last_.rd || !last_.rst) return;
-    check(Kind::read_before_data_valid, rd_fell_, ps(cycle), limits_.read_data_valid);
+    if (memory_read_strobe_)
+        check(Kind::memory_read_before_data_valid, rd_fell_, ps(cycle), limits_.memory_read.data_valid);
+    else
+        check(Kind::read_before_data_valid, rd_fell_, ps(cycle), limits_.register_read.data_valid);
 }
 
 std::vector<BusTiming::Violation> BusTiming::violations() const {

@@ -15,19 +15,35 @@
 
 namespace sim::emu {
 
-// Minimum figures of the 16-bit interface, in picoseconds.
+// The figures of one kind of read, in picoseconds: minimum cycle, RD low and RD high, and
+// the longest the controller takes to drive valid data after RD falls.
+struct ReadFigures {
+    std::uint64_t cycle = 300000;
+    std::uint64_t low = 150000;
+    std::uint64_t high = 150000;
+    std::uint64_t data_valid = 100000;  // a maximum
+};
+
+// Minimum figures of the 16-bit interface, in picoseconds; the defaults are the ILI9325's
+// (80-system bus timing), which every register-indexed controller and every unprogrammed
+// one is held to. A figure of 0 is no figure: it is neither checked nor listed.
 struct BusTimingLimits {
     std::uint64_t write_cycle = 100000;
     std::uint64_t write_low = 50000;
     std::uint64_t write_high = 50000;
-    std::uint64_t read_cycle = 300000;
-    std::uint64_t read_low = 150000;
-    std::uint64_t read_high = 150000;
-    std::uint64_t read_data_valid = 100000;  // data valid this long after RD falls (maximum)
+    ReadFigures register_read;  // every read of a register-indexed controller; ID and status reads
+    ReadFigures memory_read;    // a command-set controller's frame memory reads (RAMRD, RAMRDC)
+    // Whether reads are told apart by the last command (RS low) written: those after RAMRD
+    // (2Eh) or RAMRDC (3Eh), its dummy read included, are memory reads.
+    bool command_set = false;
     std::uint64_t rs_setup_write = 10000;
     std::uint64_t rs_setup_read = 5000;
     std::uint64_t data_setup = 10000;  // before WR rises
     std::uint64_t data_hold = 15000;   // after WR rises
+
+    // The figures of the controller on the bus: the command-set chips' own (ILI9341 and
+    // ST7789V, the same figures; docs/controllers.md), the ILI9325's for every other.
+    static BusTimingLimits for_controller(const panel::ControllerChoice& controller);
 };
 
 // The MCU's drive of the data lines into a read strobe: a measured figure, reported next
@@ -53,8 +69,9 @@ public:
     enum class Kind {
         write_cycle, write_low, write_high, read_cycle, read_low, read_high,
         read_before_data_valid, rs_setup_write, rs_setup_read, data_setup, data_hold,
+        memory_read_cycle, memory_read_low, memory_read_high, memory_read_before_data_valid,
     };
-    static constexpr int kKinds = 11;
+    static constexpr int kKinds = 15;
     static const char* name(Kind kind);
 
     struct Violation {
@@ -67,6 +84,7 @@ public:
     };
 
     explicit BusTiming(std::uint32_t core_clock_hz, BusTimingLimits limits = {});
+    const BusTimingLimits& limits() const { return limits_; }
 
     // The instruction behind the next events.
     void set_pc(std::uint32_t pc) { pc_ = pc; }
@@ -116,6 +134,8 @@ private:
     std::uint64_t wr_fell_ = kNever, wr_rose_ = kNever;
     std::uint64_t rd_fell_ = kNever, rd_rose_ = kNever;
     std::uint64_t rs_changed_ = kNever, data_changed_ = kNever;
+    std::uint8_t last_command_ = 0;     // command-set: the last byte written with RS low
+    bool memory_read_strobe_ = false;   // the read strobe under way (or the last) reads frame memory
     bool hold_pending_ = false;
     std::uint64_t write_strobes_ = 0, read_strobes_ = 0;
     std::array<Violation, kKinds> found_{};

@@ -82,7 +82,7 @@ static_assert(TranslatedBlock::kNoAddress == kNone && BlockRun::kNoAddress == kN
 struct Emulator::State {
     State(Machine& m, const ElfImage& i, const Options& o)
         : machine(m), image(i), options(o), board(emulated_board(m.board())), map(board.memory), core(board.core),
-          timing(m.clock().hz()) {}
+          timing(m.clock().hz(), BusTimingLimits::for_controller(m.panel().controller())) {}
     ~State() {
         if (uc) uc_close(uc);
     }
@@ -283,7 +283,7 @@ struct Emulator::State {
         if (in_ram != nullptr && ++sram_blocks_decoded > kSramTranslationBudget && !control.stopped())
             stop(Outcome::Kind::fault,
                  "the program has rewritten its code in SRAM more than " + std::to_string(kSramTranslationBudget) +
-                     " times (last at " + image.describe(address) +
+                     " times (last at " + describe(address) +
                      "): Unicorn keeps every version it translated until its translation buffer is full, so "
                      "the run stops here to keep the emulator's memory bounded");
         if (stored.watched) ++statistics.blocks_watched;
@@ -468,16 +468,16 @@ struct Emulator::State {
     }
 
     [[gnu::noinline, gnu::cold]] void stop_at_instruction_limit(std::uint32_t address) {
-        stop(Outcome::Kind::limit, control.instruction_limit_message(instructions, image.describe(address)));
+        stop(Outcome::Kind::limit, control.instruction_limit_message(instructions, describe(address)));
     }
 
     [[gnu::noinline, gnu::cold]] void stop_at_virtual_time_limit(std::uint32_t address) {
-        stop(Outcome::Kind::ran_to_limit, control.virtual_time_message(image.describe(address)));
+        stop(Outcome::Kind::ran_to_limit, control.virtual_time_message(describe(address)));
     }
 
     [[gnu::noinline]] bool past_deadline(std::uint32_t address) {
         if (!control.past_deadline(RunControl::Clock::now())) return false;
-        stop(Outcome::Kind::limit, control.deadline_message(image.describe(address)));
+        stop(Outcome::Kind::limit, control.deadline_message(describe(address)));
         return true;
     }
 
@@ -498,7 +498,7 @@ struct Emulator::State {
         // The start-up's loop after main: main has returned (its code hook would say so, but
         // the loop is met at the block's start).
         if (action_at(a) == Action::main_return && (stop_at_idle || stop_after_showcase)) {
-            stop(Outcome::Kind::stopped, "main returned (to " + image.describe(a) + ")");
+            stop(Outcome::Kind::stopped, "main returned (to " + describe(a) + ")");
             return;
         }
         bool in_idle = false;
@@ -507,11 +507,11 @@ struct Emulator::State {
             in_idle = in_idle || (idle && a >= idle->address && a - idle->address < std::max<std::uint32_t>(idle->size, 1u));
         }
         if (in_idle && stop_at_idle) {
-            stop(Outcome::Kind::stopped, "reached the idle loop at " + image.describe(address));
+            stop(Outcome::Kind::stopped, "reached the idle loop at " + describe(address));
         } else if (in_idle) {
-            stop(Outcome::Kind::fault, "the image idles at " + image.describe(address));
+            stop(Outcome::Kind::fault, "the image idles at " + describe(address));
         } else {
-            stop(Outcome::Kind::fault, "the image hangs in an endless loop at " + image.describe(address) +
+            stop(Outcome::Kind::fault, "the image hangs in an endless loop at " + describe(address) +
                                            " (only an idle function's loop ends a run)");
         }
     }
@@ -577,6 +577,15 @@ struct Emulator::State {
             return address - map.flash_mirror + map.flash_base;
         return address;
     }
+    // An address for a message, by what the image holds there: one in the flash's mirror
+    // (the SAM7X runs from 0 after reset) by the flash address it shows.
+    std::string describe(std::uint32_t address) const {
+        const std::uint32_t flash_address = canonical(address);
+        if (flash_address == address) return image.describe(address);
+        char mirror[48];
+        std::snprintf(mirror, sizeof mirror, " (run from the flash's mirror at 0x%08X)", address);
+        return image.describe(flash_address) + mirror;
+    }
 
     // The flag of a canonical address in `special`, if it lies in flash or SRAM.
     std::optional<std::size_t> special_index(std::uint32_t a) const {
@@ -629,13 +638,13 @@ struct Emulator::State {
         switch (action) {
             case Action::delay_ms: delay_ms(); break;
             case Action::demo_idle:
-                if (stop_at_idle) stop_here(Outcome::Kind::stopped, "reached the idle loop at " + image.describe(a));
+                if (stop_at_idle) stop_here(Outcome::Kind::stopped, "reached the idle loop at " + describe(a));
                 break;
             case Action::snapshot: machine.snapshot(guest_string(reg(UC_ARM_REG_R0), kSnapshotNameLimit)); break;
             case Action::main_entry: watch_return_of_main(); break;
             case Action::main_return:
                 if (stop_at_idle || stop_after_showcase)
-                    stop_here(Outcome::Kind::stopped, "main returned (to " + image.describe(a) + ")");
+                    stop_here(Outcome::Kind::stopped, "main returned (to " + describe(a) + ")");
                 break;
             case Action::showcase_pass:
                 ++showcase_entries;
@@ -654,12 +663,12 @@ struct Emulator::State {
                 break;
             case Action::coprocessor:
                 stop_here(Outcome::Kind::fault, "coprocessor instruction " + hex(read_u32(address).value_or(0)) + " at " +
-                                                    image.describe(address) +
+                                                    describe(address) +
                                                     ": the ARM7TDMI has no coprocessor, so it takes the "
                                                     "undefined-instruction exception");
                 break;
             case Action::wait_for_interrupt:
-                stop_here(Outcome::Kind::fault, "the core waits for an interrupt (WFI) at " + image.describe(address) +
+                stop_here(Outcome::Kind::fault, "the core waits for an interrupt (WFI) at " + describe(address) +
                                                     " and would sleep for ever: no interrupt can come (the emulator "
                                                     "raises none)");
                 break;
@@ -672,7 +681,7 @@ struct Emulator::State {
                     uc_reg_write(uc, UC_ARM_REG_PC, &next);
                     run.start_cycle = machine.clock().cycles();
                 } else {
-                    stop_here(Outcome::Kind::fault, "the core waits for an event (WFE) at " + image.describe(address) +
+                    stop_here(Outcome::Kind::fault, "the core waits for an event (WFE) at " + describe(address) +
                                                         " and would sleep for ever: no event can come (no SEV before "
                                                         "it, and the emulator raises no exception)");
                 }
@@ -687,7 +696,7 @@ struct Emulator::State {
             }
             default: break;
         }
-        if (!control.stopped() && a == stop_address) stop_here(Outcome::Kind::stopped, "reached " + image.describe(a));
+        if (!control.stopped() && a == stop_address) stop_here(Outcome::Kind::stopped, "reached " + describe(a));
     }
 
     // Where main returns to, from its entry's link register, ends a run of the image there.
@@ -714,7 +723,7 @@ struct Emulator::State {
         // ARM: the link register of the exception mode points past the faulting instruction.
         std::uint32_t lr = 0;
         uc_reg_read(uc, UC_ARM_REG_LR, &lr);
-        return " (LR " + image.describe(lr) + ")";
+        return " (LR " + describe(lr) + ")";
     }
 
     // Stops before the instruction at the PC; a later run resumes there.
@@ -728,7 +737,7 @@ struct Emulator::State {
         if (control.stop(kind, std::move(message))) uc_emu_stop(uc);
     }
 
-    void fault(const std::string& what) { stop(Outcome::Kind::fault, what + " at PC " + image.describe(run.pc)); }
+    void fault(const std::string& what) { stop(Outcome::Kind::fault, what + " at PC " + describe(run.pc)); }
 
     std::uint32_t reg(int id) const {
         std::uint32_t value = 0;
@@ -820,9 +829,9 @@ struct Emulator::State {
         commit_block();
         // The engine returned with nothing to end the run: that is a fault.
         if (!control.stopped())
-            control.stop(Outcome::Kind::fault, err == UC_ERR_OK ? "the run ended at " + image.describe(run.pc)
+            control.stop(Outcome::Kind::fault, err == UC_ERR_OK ? "the run ended at " + describe(run.pc)
                                                                 : std::string(uc_strerror(err)) + " at PC " +
-                                                                      image.describe(run.pc));
+                                                                      describe(run.pc));
         return control.outcome();
     }
 
@@ -854,7 +863,7 @@ struct Emulator::State {
     bool debug_stop_before(DebugStop::Why why) {
         if (run.executed > 0) --run.executed;
         debugger->stop_at(run.pc, DebugStop{why, 0, WatchKind::write, {}});
-        stop(Outcome::Kind::stopped, "stopped for the debugger at " + image.describe(run.pc));
+        stop(Outcome::Kind::stopped, "stopped for the debugger at " + describe(run.pc));
         return true;
     }
 
@@ -872,7 +881,7 @@ struct Emulator::State {
         if (run.executed > 0) --run.executed;
         skip_once = run.pc;  // the instruction's action, if any, has run already
         d.stop_at(run.pc, DebugStop{DebugStop::Why::watchpoint, std::max(address, hit->address), hit->kind, {}});
-        stop(Outcome::Kind::stopped, "watchpoint at " + image.describe(run.pc));
+        stop(Outcome::Kind::stopped, "watchpoint at " + describe(run.pc));
     }
 
     DebugStop debug_run(bool step, const std::function<bool()>* interrupt_requested) {
@@ -959,7 +968,7 @@ bool invalid_cb(uc_engine*, uc_mem_type type, std::uint64_t address, int size, s
     message += ")";
     if (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT) {
         s->run.place_block_end();
-        s->stop(Outcome::Kind::fault, message + ", coming from " + s->image.describe(s->run.pc));
+        s->stop(Outcome::Kind::fault, message + ", coming from " + s->describe(s->run.pc));
     } else {
         const bool load = type == UC_MEM_READ_UNMAPPED || type == UC_MEM_READ_PROT;
         s->place_access(static_cast<std::uint32_t>(address), static_cast<unsigned>(size), load, false);
@@ -1349,6 +1358,7 @@ RunStatistics Emulator::statistics() const {
     return s;
 }
 std::uint32_t Emulator::pc() const { return state_->run.pc; }
+std::string Emulator::describe(std::uint32_t address) const { return state_->describe(address); }
 std::optional<std::uint32_t> Emulator::read_u32(std::uint32_t address) const { return state_->read_u32(address); }
 std::optional<std::uint32_t> Emulator::read_symbol_u32(const std::string& symbol) const {
     return state_->read_symbol(symbol);

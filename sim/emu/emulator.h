@@ -123,6 +123,9 @@ public:
     std::uint64_t cycles() const;
     RunStatistics statistics() const;
     std::uint32_t pc() const;
+    // An address as the run's messages name it: the function or section of the image there,
+    // an address in the flash's mirror by the flash address it shows.
+    std::string describe(std::uint32_t address) const;
     std::optional<std::uint32_t> read_u32(std::uint32_t address) const;
     std::optional<std::uint32_t> read_symbol_u32(const std::string& symbol) const;
     bool write_u32(std::uint32_t address, std::uint32_t value);

@@ -44,12 +44,24 @@ std::string milliseconds(unsigned long long ns) {
     return buf;
 }
 
+// "tft32 showcase", or "tft32: hello" for an application (each board's, where they differ).
+std::string sheet_title(const std::vector<SheetBoard>& boards) {
+    std::vector<std::string> names;
+    for (const SheetBoard& b : boards)
+        if (std::find(names.begin(), names.end(), b.application) == names.end()) names.push_back(b.application);
+    if (names.empty() || (names.size() == 1 && names.front() == "showcase")) return "tft32 showcase";
+    std::string title = "tft32: ";
+    for (std::size_t i = 0; i < names.size(); ++i) title += (i ? ", " : "") + names[i];
+    return title;
+}
+
 }  // namespace
 
 std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
+    const std::string title = escape(sheet_title(boards));
     std::ostringstream html;
     html << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-            "<title>tft32 showcase: contact sheet</title>\n<style>\n"
+            "<title>" << title << ": contact sheet</title>\n<style>\n"
             "body{font-family:system-ui,sans-serif;margin:24px;background:#f4f4f2;color:#222}\n"
             "h1{font-size:22px;margin:0 0 4px}p.lead{margin:0 0 18px;color:#555}\n"
             "table{border-collapse:collapse}th,td{vertical-align:top;padding:8px 14px}\n"
@@ -61,9 +73,9 @@ std::string contact_sheet_html(const std::vector<SheetBoard>& boards) {
             "dl{display:grid;grid-template-columns:auto auto;gap:0 10px;margin:4px 0 0;font-size:12px;color:#444}\n"
             "dt{color:#777}dd{margin:0;text-align:right;font-variant-numeric:tabular-nums}\n"
             ".warn{color:#a40;font-weight:bold}.anim img{width:320px}\n"
-            "</style></head><body>\n<h1>tft32 showcase</h1>\n"
-            "<p class=\"lead\">Every scene of the demo as the simulated 320&times;240 panel showed it when the "
-            "firmware paused for 100&nbsp;ms or more. Statistics count the bus traffic since the previous scene; "
+            "</style></head><body>\n<h1>" << title << "</h1>\n"
+            "<p class=\"lead\">Every scene of the run as the simulated 320&times;240 panel showed it: at each "
+            "pause of 100&nbsp;ms or more, at each snapshot the application took, and at the end of the run. Statistics count the bus traffic since the previous scene; "
             "drawing time is virtual time at the board's core clock (counted from the executed instructions when the real image ran on the emulator, estimated per bus access in the host build).</p>\n<table>\n<tr><td></td>";
     for (const SheetBoard& b : boards) {
         html << "<th>" << escape(b.board) << "<small>" << escape(b.controller) << " &middot; " << escape(b.source)
@@ -143,6 +155,7 @@ bool read_sheet_board(const std::string& dir, const std::string& board, SheetBoa
         out.programmed = j.at("programmed").get<bool>();
         out.source = j.value("source", std::string("host build"));
         out.time = j.value("time", std::string());
+        out.application = j.value("application", std::string("showcase"));
         out.notes = j.value("notes", std::vector<std::string>{});
         out.scenes.clear();
         for (const auto& s : j.at("scenes")) {

@@ -21,6 +21,7 @@ struct SheetBoard {
     std::vector<std::string> notes;
     std::vector<SheetScene> scenes;
     std::string time = {};  // when the run was made
+    std::string application = "showcase";  // what ran
 };
 
 std::string contact_sheet_html(const std::vector<SheetBoard>& boards);

@@ -139,7 +139,8 @@ bool write_scenes(const std::string& dir, const RunInfo& run, const std::vector<
     std::ostringstream json;
     json << "{\n  \"board\": \"" << json_escape(run.board) << "\",\n  \"controller\": \"" << json_escape(run.controller)
          << "\",\n  \"programmed\": " << (run.controller_programmed ? "true" : "false") << ",\n  \"source\": \""
-         << json_escape(run.source) << "\",\n  \"time\": \"" << json_escape(run.time) << "\",\n  \"notes\": [";
+         << json_escape(run.source) << "\",\n  \"application\": \"" << json_escape(run.application)
+         << "\",\n  \"time\": \"" << json_escape(run.time) << "\",\n  \"notes\": [";
     for (size_t i = 0; i < run.notes.size(); ++i) json << (i ? ", " : "") << "\"" << json_escape(run.notes[i]) << "\"";
     json << "],\n  \"scenes\": [\n";
     for (size_t i = 0; i < scenes.size(); ++i) {

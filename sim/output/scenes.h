@@ -42,6 +42,7 @@ struct RunInfo {
     std::string source = "host build";  // or "emulated image"
     std::vector<std::string> notes;     // e.g. stack use, bus timing
     std::string time = now_utc();       // when the run was made
+    std::string application = "showcase";  // what ran: the showcase, or an image's name
 };
 
 // Attaches to a machine's scene mark and records every scene.

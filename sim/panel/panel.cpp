@@ -257,6 +257,35 @@ std::uint16_t Panel::blank_color() const {
     return state_->commands ? state_->commands->chip().blank : std::uint16_t{0xFFFF};
 }
 
+const char* Fault::name(Kind kind) {
+    switch (kind) {
+        case Kind::contention: return "contention";
+        case Kind::strobe_without_cs: return "strobe without chip select";
+        case Kind::data_changed_during_write: return "data changed while WR was low";
+        case Kind::address_outside_window: return "address outside the window";
+        case Kind::window_outside_gram: return "window outside the GRAM";
+        case Kind::unknown_command: return "unknown command";
+        case Kind::parameter_count: return "parameter count";
+        case Kind::command_too_soon: return "command too soon";
+        case Kind::pixel_format: return "pixel format";
+    }
+    return "?";
+}
+
+bool Fault::electrical(Kind kind) {
+    return kind == Kind::contention || kind == Kind::strobe_without_cs || kind == Kind::data_changed_during_write;
+}
+
+std::vector<std::string> describe_faults(const std::vector<Fault>& faults) {
+    if (faults.empty()) return {"panel: no faults"};
+    std::vector<std::string> lines;
+    for (const Fault& f : faults)
+        lines.push_back(std::string("panel: ") + Fault::name(f.kind) +
+                        (Fault::electrical(f.kind) ? " (bus fault), " : " (a model diagnostic), ") +
+                        std::to_string(f.count) + (f.count == 1 ? " time" : " times") + ", first: " + f.detail);
+    return lines;
+}
+
 std::string Panel::blank_reason() const {
     const State& s = *state_;
     if (!s.present) return "no panel: the backlight through undriven glass";

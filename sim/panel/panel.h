@@ -107,7 +107,18 @@ struct Fault {
     std::uint64_t count = 0;
     std::uint64_t first_cycle = 0;
     std::string detail;  // first occurrence, in words
+
+    // "contention", "address outside the window", ...
+    static const char* name(Kind kind);
+    // A bus fault (contention, a strobe without CS, data moving under WR): electrical trouble
+    // on a real board. The other kinds are the controller model's diagnostics of what the
+    // traffic asked of it.
+    static bool electrical(Kind kind);
 };
+
+// One line a fault for a run's summary and its notes: "panel: address outside the window (a
+// model diagnostic), 3 times, first: pixel write at ...", or "panel: no faults" for none.
+std::vector<std::string> describe_faults(const std::vector<Fault>& faults);
 
 class Panel {
 public:

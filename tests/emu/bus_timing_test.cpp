@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 #include <initializer_list>
 #include <string>
 
@@ -182,6 +183,113 @@ TEST(BusTimingMargins, TheShortestIntervalOfEachFigureOverTheWholeRun) {
     EXPECT_NEAR(margins[0].fraction(), 0.3, 1e-9);
     ASSERT_EQ(timing.violations().size(), 1u);
     EXPECT_EQ(timing.violations()[0].kind, BusTiming::Kind::write_low);
+}
+
+// The figures each controller is held to, on read strobes of a set length: a command-set
+// controller's frame memory reads (after RAMRD or RAMRDC, the dummy read included) need RD
+// low for 355 ns and their data 340 ns after RD falls, its ID reads 45 ns and 40 ns; every
+// read of a register-indexed controller the ILI9325's 150 ns and 100 ns.
+struct ReadFigureCase {
+    const char* controller;
+    std::uint8_t command;       // written with RS low before the reads
+    std::uint64_t low_cycles;   // RD low, 10 ns a cycle; the data sampled one cycle before RD rises
+    BusTiming::Kind low_kind;   // the RD low figure the reads are held to
+    bool violated;              // whether `low_cycles` breaks it
+};
+
+const ReadFigureCase kReadFigureCases[] = {
+    {"9341", 0x2E, 37, BusTiming::Kind::memory_read_low, false},  // 370 ns
+    {"9341", 0x2E, 30, BusTiming::Kind::memory_read_low, true},   // 300 ns: enough for an ID read only
+    {"7789", 0x3E, 30, BusTiming::Kind::memory_read_low, true},   // RAMRDC reads frame memory too
+    {"7789", 0x04, 6, BusTiming::Kind::read_low, false},          // RDDID: 60 ns
+    {"9341", 0xD3, 4, BusTiming::Kind::read_low, true},           // Read ID4: 40 ns
+    {"9325", 0x22, 16, BusTiming::Kind::read_low, false},         // a GRAM read: 160 ns
+    {"9325", 0x22, 12, BusTiming::Kind::read_low, true},          // 120 ns, enough for an ILI9341 ID read
+    {"9919", 0x00, 12, BusTiming::Kind::read_low, true},          // an unprogrammed code: the ILI9325's figures
+};
+
+TEST(BusTimingFigures, EachControllerIsHeldToItsOwnReadFigures) {
+    for (const ReadFigureCase& c : kReadFigureCases) {
+        SCOPED_TRACE(std::string(c.controller) + " after command " + std::to_string(c.command) + ", RD low " +
+                     std::to_string(c.low_cycles * 10) + " ns");
+        sim::panel::ControllerChoice choice;
+        ASSERT_TRUE(sim::panel::ControllerChoice::parse(c.controller, choice));
+        BusTiming timing(kHz, sim::emu::BusTimingLimits::for_controller(choice));
+        BusPins pins;
+        pins.cs = false;
+        pins.mcu_drive_mask = 0xFFFF;
+        timing.on_pins(pins, 0);
+        // The command: RS low, the byte on D7-D0, a WR strobe of 100 ns.
+        pins.rs = false;
+        pins.data = c.command;
+        timing.on_pins(pins, 10);
+        pins.wr = false;
+        timing.on_pins(pins, 20);
+        pins.wr = true;
+        timing.on_pins(pins, 30);
+        pins.rs = true;
+        pins.mcu_drive_mask = 0;
+        timing.on_pins(pins, 40);
+        // Three reads, 1 us apart.
+        for (std::uint64_t start = 100; start < 400; start += 100) {
+            pins.rd = false;
+            timing.on_pins(pins, start);
+            timing.on_data_sample(start + c.low_cycles - 1);
+            pins.rd = true;
+            timing.on_pins(pins, start + c.low_cycles);
+        }
+        EXPECT_EQ(timing.read_strobes(), 3u);
+        const std::vector<BusTiming::Margin> margins = timing.margins();
+        const auto low = std::find_if(margins.begin(), margins.end(), [&](const auto& m) { return m.kind == c.low_kind; });
+        ASSERT_NE(low, margins.end()) << "the reads are measured against " << BusTiming::name(c.low_kind);
+        EXPECT_EQ(low->checks, 3u);
+        EXPECT_EQ(low->shortest_ps, c.low_cycles * 10'000);
+        // Only one kind of read figure is measured: the other never applies to these reads.
+        const BusTiming::Kind other = c.low_kind == BusTiming::Kind::read_low ? BusTiming::Kind::memory_read_low
+                                                                             : BusTiming::Kind::read_low;
+        EXPECT_TRUE(std::none_of(margins.begin(), margins.end(), [&](const auto& m) { return m.kind == other; }));
+        const std::vector<BusTiming::Violation> found = timing.violations();
+        const auto broken = std::find_if(found.begin(), found.end(), [&](const auto& v) { return v.kind == c.low_kind; });
+        EXPECT_EQ(broken != found.end(), c.violated);
+        if (broken != found.end()) {
+            EXPECT_EQ(broken->count, 3u);
+            EXPECT_EQ(broken->limit_ps, low->limit_ps);
+        }
+    }
+}
+
+// The command-set controllers' write figures: twc 66 ns, WR low and high 15 ns each, and
+// no RS set-up figure (tast 0), where the ILI9325 needs 100, 50 and 50 ns and 10 ns of RS
+// set-up.
+TEST(BusTimingFigures, CommandSetWritesMayBeFasterThanTheIli9325s) {
+    for (const char* controller : {"9325", "9341", "7789"}) {
+        SCOPED_TRACE(controller);
+        sim::panel::ControllerChoice choice;
+        ASSERT_TRUE(sim::panel::ControllerChoice::parse(controller, choice));
+        BusTiming timing(kHz, sim::emu::BusTimingLimits::for_controller(choice));
+        BusPins pins;
+        pins.cs = false;
+        pins.mcu_drive_mask = 0xFFFF;
+        timing.on_pins(pins, 0);
+        // Strobes 70 ns apart, WR low 20 ns and high 50 ns, RS changed with the first fall.
+        for (std::uint64_t fall = 10; fall < 80; fall += 7) {
+            pins.rs = fall != 10;
+            pins.wr = false;
+            timing.on_pins(pins, fall);
+            pins.data = static_cast<std::uint16_t>(fall);
+            timing.on_pins(pins, fall + 1);
+            pins.wr = true;
+            timing.on_pins(pins, fall + 2);
+        }
+        const bool ili9325 = std::string(controller) == "9325";
+        std::vector<BusTiming::Kind> kinds;
+        for (const BusTiming::Violation& v : timing.violations()) kinds.push_back(v.kind);
+        const std::vector<BusTiming::Kind> expected =
+            ili9325 ? std::vector<BusTiming::Kind>{BusTiming::Kind::write_cycle, BusTiming::Kind::write_low,
+                                                   BusTiming::Kind::rs_setup_write}
+                    : std::vector<BusTiming::Kind>{};
+        EXPECT_EQ(kinds, expected);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "sim/output/scenes.h"
 #include "sim/emu/vcd_trace.h"
 #include "tests/emu/emulated_checks.h"
+#include "tests/tools/sigrok_bus.h"
 
 namespace {
 
@@ -262,8 +263,12 @@ TEST(VcdTraceFile, AFullDiskIsReported) {
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
 }
 
+// The trace of the colour test holds every strobe the panel took, and sigrok-cli's parallel
+// decoder (the README's command), an independent reader of the file, decodes from it the
+// words the panel logged: index writes with RS low, data with RS high, in order.
 TEST(EmulatedBusTrace, VcdOfTheColourTestHoldsEveryStrobeThePanelTook) {
     EmulatedBoard run;
+    run.machine.panel().set_logging(true);
     const std::string path = (scratch_dir("trace") / "start-up.vcd").string();
     {
         sim::emu::VcdTrace trace(run.machine.clock().hz(),
@@ -285,6 +290,31 @@ TEST(EmulatedBusTrace, VcdOfTheColourTestHoldsEveryStrobeThePanelTook) {
     EXPECT_EQ(count.write_strobes, run.emulator->bus_timing().write_strobes());
     EXPECT_GE(c.pixel_writes, 3u * 76800u) << "three full-screen clears";
     emu_checks::expect_no_bus_timing_violations(*run.emulator);
+
+    if (!std::filesystem::exists(tools_test::kSigrokCli)) GTEST_SKIP() << "no sigrok-cli (scripts/install-deps)";
+    const tools_test::SigrokDecode decode = tools_test::decode_bus_with_sigrok(path);
+    ASSERT_TRUE(decode.problem.empty()) << decode.problem;
+    std::vector<tools_test::DecodedStrobe> taken;  // the strobes with CS low
+    for (const tools_test::DecodedStrobe& s : decode.strobes)
+        if (!s.cs) taken.push_back(s);
+    std::vector<sim::panel::LogEntry> logged;
+    for (const sim::panel::LogEntry& e : run.machine.panel().log())
+        if (e.kind == sim::panel::LogEntry::Kind::index_write || e.kind == sim::panel::LogEntry::Kind::register_write ||
+            e.kind == sim::panel::LogEntry::Kind::pixel_write)
+            logged.push_back(e);
+    ASSERT_EQ(logged.size(), count.write_strobes);
+    // The decoder gives each word at the next WR edge: the last strobe stays open.
+    ASSERT_EQ(taken.size() + 1, logged.size());
+    std::size_t differences = 0;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const bool index = logged[i].kind == sim::panel::LogEntry::Kind::index_write;
+        if (taken[i].rs == !index && taken[i].word == logged[i].value) continue;
+        if (++differences <= 5)
+            ADD_FAILURE() << "strobe " << i << ": sigrok decoded RS " << taken[i].rs << " word 0x" << std::hex
+                          << taken[i].word << ", the panel took " << (index ? "an index write" : "data") << " 0x"
+                          << logged[i].value << std::dec;
+    }
+    EXPECT_EQ(differences, 0u);
 }
 
 TEST(EmulatedDelays, RealDelayLoopsGiveTheScreensOfTheFastForwardedOnes) {

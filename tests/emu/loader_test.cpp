@@ -380,15 +380,21 @@ TEST(StrictRunner, MessagesNameCxxFunctionsAsTheSourceSpellsThem) {
         EXPECT_NE(text.find(c.described), std::string::npos) << text;
         EXPECT_EQ(text.find("_ZN"), std::string::npos) << text;
     }
-    // The run's own message (the SAM7X's tiny image runs in the flash's mirror at 0, which
-    // its symbols do not cover).
-    if constexpr (!kSam7x) {
-        TinyRun run(*image, small_limits());
-        ASSERT_TRUE(run.emulator) << run.error;
-        const sim::emu::Outcome outcome = run.emulator->run_demo();
-        EXPECT_NE(outcome.message.find("in bus::write_repeated(unsigned short, unsigned long)"), std::string::npos)
+    // The run's own message: the SAM7X's tiny image runs in the flash's mirror at 0, which
+    // its symbols do not cover; the address there is named by the flash address it shows.
+    TinyRun run(*image, small_limits());
+    ASSERT_TRUE(run.emulator) << run.error;
+    const sim::emu::Outcome outcome = run.emulator->run_demo();
+    EXPECT_NE(outcome.message.find("in bus::write_repeated(unsigned short, unsigned long)"), std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(outcome.message.find("outside the image"), std::string::npos) << outcome.message;
+    if constexpr (kSam7x) {
+        EXPECT_NE(outcome.message.find("(run from the flash's mirror at 0x00000040)"), std::string::npos)
             << outcome.message;
+        EXPECT_EQ(run.emulator->describe(kProgram - kFlash), image->describe(kProgram) +
+                                                                 " (run from the flash's mirror at 0x00000040)");
     }
+    EXPECT_EQ(run.emulator->describe(kProgram + 2), image->describe(kProgram + 2)) << "the flash itself, as it is";
 }
 
 }  // namespace

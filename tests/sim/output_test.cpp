@@ -179,6 +179,33 @@ TEST(ContactSheet, ShowsEveryBoardsScenesWithTheirStatistics) {
     EXPECT_EQ(html.find("Title <&>"), std::string::npos) << "names are escaped";
 }
 
+// The sheet is titled after what ran: the showcase, or the application on each board.
+TEST(ContactSheet, IsTitledAfterTheApplicationThatRan) {
+    const auto board = [](const char* name, const char* application) {
+        sim::output::SheetBoard b{name, "ILI9325", "", true, "emulated image", {}, {}};
+        b.application = application;
+        return b;
+    };
+    struct Case {
+        std::vector<sim::output::SheetBoard> boards;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{board("sam7x", "showcase"), board("lpc17xx", "showcase")}, "tft32 showcase"},
+        {{board("sam7x", "hello"), board("lpc17xx", "hello")}, "tft32: hello"},
+        {{board("sam7x", "hello"), board("lpc17xx", "menu")}, "tft32: hello, menu"},
+        {{board("lpc17xx", "a<b")}, "tft32: a&lt;b"},
+    };
+    for (const Case& c : cases) {
+        const std::string html = sim::output::contact_sheet_html(c.boards);
+        EXPECT_NE(html.find(std::string("<h1>") + c.title + "</h1>"), std::string::npos) << c.title;
+        EXPECT_NE(html.find(std::string("<title>") + c.title + ": contact sheet</title>"), std::string::npos) << c.title;
+        if (std::string(c.title) != "tft32 showcase") {
+            EXPECT_EQ(html.find("showcase"), std::string::npos) << c.title;
+        }
+    }
+}
+
 TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     sim::panel::ControllerChoice choice;
     ASSERT_TRUE(sim::panel::ControllerChoice::parse("9325", choice));
@@ -207,6 +234,7 @@ TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     TempDir dir;
     std::string error;
     sim::output::RunInfo run{"lpc17xx", "ILI9325", true, "host build", {"a note"}};
+    run.application = "hello";
     ASSERT_TRUE(sim::output::write_scenes(dir.path() + "/lpc17xx", run, scenes, error)) << error;
     EXPECT_TRUE(fs::exists(dir.path() + "/lpc17xx/scene-01.png"));
     EXPECT_TRUE(fs::exists(dir.path() + "/lpc17xx/scene-03.png"));
@@ -216,6 +244,7 @@ TEST(SceneRecorder, CountsWhatEachSceneSentAndWritesItAll) {
     EXPECT_EQ(board.scenes[1].drawing_cycles, 5000u);
     EXPECT_EQ(board.notes, std::vector<std::string>{"a note"});
     EXPECT_EQ(board.source, "host build");
+    EXPECT_EQ(board.application, "hello");
     EXPECT_FALSE(sim::output::read_sheet_board(dir.path(), "sam7x", board, error));
 }
 

@@ -333,6 +333,28 @@ TEST(PanelGramTest, AddressOutsideTheWindowIsWrittenAndDiagnosed) {
     EXPECT_FALSE(bus.fault(Fault::Kind::address_outside_window)->detail.empty());
 }
 
+// What a run's summary and its contact sheet say of the panel's faults: each kind on a line
+// of its own, a bus fault told from a model diagnostic, with its count and first occurrence.
+TEST(PanelFaultTest, EachKindIsDescribedForTheRunsSummary) {
+    EXPECT_EQ(sim::panel::describe_faults(Bus(choice("9325")).panel.faults()), std::vector<std::string>{"panel: no faults"});
+
+    Bus bus(choice("9325"));
+    set_window(bus, kIli, 10, 12, 20, 21);
+    set_cursor(bus, kIli, 0, 0);
+    bus.burst(0x22, {0x1111, 0x2222});
+    set_cursor(bus, kIli, 5, 5);
+    bus.burst(0x22, {0x3333});
+    bus.set(&BusPins::cs, true);
+    bus.set(&BusPins::wr, false);
+    bus.set(&BusPins::wr, true);
+    const std::vector<std::string> lines = sim::panel::describe_faults(bus.panel.faults());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "panel: address outside the window (a model diagnostic), 2 times, first: " +
+                            bus.fault(Fault::Kind::address_outside_window)->detail);
+    EXPECT_NE(lines[0].find("(0, 0) outside the window X 10-12, Y 20-21"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("panel: strobe without chip select (bus fault), 1 time, first: ", 0), 0u) << lines[1];
+}
+
 TEST(PanelGramTest, AddressOutsideTheGramWritesNothing) {
     Bus bus(choice("9325"));
     set_window(bus, kIli, 0, 239, 0, 319);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tests/tools/showcase_output.h"
+#include "tests/tools/sigrok_bus.h"
 
 namespace {
 
@@ -63,30 +64,36 @@ TEST(EmuCommand, LpcImageDrawsTheHostBuildsScenes) {
     }
     EXPECT_THAT(emu.out, HasSubstr("13 scenes"));
     EXPECT_THAT(emu.out, HasSubstr("no violations"));
+    EXPECT_THAT(emu.out, HasSubstr("panel: no faults"));
 
     const std::string sheet = read_text(emulated.path() / "index.html");
     EXPECT_THAT(sheet, Not(HasSubstr("an earlier run")));
     EXPECT_THAT(sheet, HasSubstr("src=\"lpc17xx/scene-13.png\""));
     EXPECT_THAT(sheet, HasSubstr("emulated image"));
+    EXPECT_THAT(sheet, HasSubstr("panel: no faults")) << "the panel's line among the run's notes";
     EXPECT_THAT(sheet, HasSubstr(json.at("time").get<std::string>()));
 
     // The trace of the colour test's first scene (the controller's start-up and a full-screen
-    // fill) is small and opens in sigrok-cli, whose parallel decoder finds every write strobe
-    // the panel took while CS was low.
+    // fill) is small and opens in sigrok-cli, whose parallel decoders (the README's command)
+    // find every write strobe the panel took while CS was low, the last left open (the
+    // decoder reports a word at the next edge of WR), and the one of the reset sequence with
+    // CS high; the fill's words are the colour the scene shows.
     EXPECT_LT(std::filesystem::file_size(trace), 4u << 20);
     const nlohmann::json& first_scene = json.at("scenes")[0];
     const std::uint64_t strobes = first_scene.at("index_writes").get<std::uint64_t>() +
                                   first_scene.at("register_writes").get<std::uint64_t>() +
                                   first_scene.at("pixel_writes").get<std::uint64_t>();
-    // compress: the pauses between the scenes become short idle stretches (the samples are
-    // 1 ns apart); the decoder reports each word at the next edge of WR, so the last one is
-    // left open at the end of the file.
-    const RunResult sigrok = run("/usr/bin/sigrok-cli",
-                                 {"-I", "vcd:compress=50", "-i", trace, "-P", "parallel:clk=WR:d0=CS", "-A", "parallel=items"},
-                                 {}, std::chrono::seconds(10));
-    ASSERT_FALSE(sigrok.timed_out) << "sigrok-cli took more than 10 s";
-    EXPECT_EQ(count_of(sigrok.out, "parallel-1: 0\n") + 1, strobes) << sigrok.err;
-    EXPECT_EQ(count_of(sigrok.out, "parallel-1: 1\n"), 1u) << "the strobe of the reset sequence, with CS high";
+    const SigrokDecode decode = decode_bus_with_sigrok(trace);
+    ASSERT_TRUE(decode.problem.empty()) << decode.problem;
+    std::uint64_t selected = 0, unselected = 0, fill_words = 0;
+    const sim::output::Image first = load_png((emulated.path() / "lpc17xx" / scene_file(1)).string());
+    for (const DecodedStrobe& s : decode.strobes) {
+        ++(s.cs ? unselected : selected);
+        if (!s.cs && s.rs && sim::output::rgb565_to_rgb888(s.word) == first.get(160, 120)) ++fill_words;
+    }
+    EXPECT_EQ(selected + 1, strobes);
+    EXPECT_EQ(unselected, 1u) << "the strobe of the reset sequence, with CS high";
+    EXPECT_GE(fill_words, 76800u - 1) << "the full-screen fill of the first scene";
 }
 
 TEST(EmuCommand, AnImageThatDoesNotExistFailsWithAMessage) {

@@ -49,6 +49,8 @@ int run(const Options& options) {
     const bool programmed = controller_programmed(DeviceCode);
     sim::output::RunInfo run{board, choice.name(), programmed, "host build", {}};
     if (const std::string blank = machine.panel().blank_reason(); !blank.empty()) run.notes.push_back("the glass is blank: " + blank);
+    const std::vector<std::string> faults = sim::panel::describe_faults(machine.panel().faults());
+    run.notes.insert(run.notes.end(), faults.begin(), faults.end());
     if (!sim::output::write_scenes(dir, run, scenes, error)) {
         tft32::report("demo", error);
         return 1;
@@ -65,6 +67,8 @@ int run(const Options& options) {
         std::printf("%s, %s%s: %zu scenes in %s/\n", board, choice.name().c_str(),
                     programmed ? "" : " (not programmed: no initialisation sequence for this code)", scenes.size(),
                     dir.c_str());
+    if (!options.quiet)
+        for (const std::string& line : faults) std::printf("  %s\n", line.c_str());
     return 0;
 }
 

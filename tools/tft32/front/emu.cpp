@@ -334,7 +334,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     sim::emu::Outcome outcome =
         o.gdb_port >= 0 ? serve_gdb(*emulator, board, o.gdb_port, o.max_seconds) : emulator->run_demo();
     const std::optional<sim::emu::StackOverflow> overflow = sim::emu::find_stack_overflow(
-        outcome, emulator->stack_usage(), emulator->debug_register(13), image->describe(emulator->pc()));
+        outcome, emulator->stack_usage(), emulator->debug_register(13), emulator->describe(emulator->pc()));
     if (overflow) outcome.message = describe(*overflow);
     // A trace that failed fails the run, after the scenes are written.
     std::string trace_error;
@@ -358,11 +358,13 @@ int run_emu(const tft32::EmulatedDemo& o) {
                              choice.kind == sim::panel::ControllerKind::command_set) &&
                             device_code && (*device_code & 0xFFFFu) == choice.code;
     sim::output::RunInfo run{o.board, choice.name(), programmed, "emulated image", {}};
+    if (!showcase_image) run.application = std::filesystem::path(o.elf).stem().string();
     if (const std::string blank = machine.panel().blank_reason(); !blank.empty()) run.notes.push_back("the glass is blank: " + blank);
     for (const sim::emu::StackUse& s : emulator->stack_usage()) run.notes.push_back(stack_line(s, overflow));
     const auto violations = emulator->bus_timing().violations();
     run.notes.push_back(violations.empty() ? "bus timing: no violations"
                                            : "bus timing: " + std::to_string(violations.size()) + " kinds of violation");
+    for (const std::string& line : sim::panel::describe_faults(machine.panel().faults())) run.notes.push_back(line);
     const sim::emu::ReadDrive& drive = emulator->bus_timing().read_drive();
     char drive_note[96];
     std::snprintf(drive_note, sizeof drive_note, "MCU drives into a read strobe for up to %.1f ns (%llu strobes)",
@@ -394,6 +396,7 @@ int run_emu(const tft32::EmulatedDemo& o) {
     std::printf("  %llu instructions, %.3f s of virtual time\n",
                 static_cast<unsigned long long>(emulator->instructions()), machine.clock().nanoseconds() / 1e9);
     print_summary(*emulator, overflow, stdout);
+    for (const std::string& line : sim::panel::describe_faults(machine.panel().faults())) std::printf("  %s\n", line.c_str());
     if (o.sheet) std::printf("Contact sheet: %s/index.html\n", out.c_str());
     if (!trace_error.empty()) tft32::report(command, trace_error);
     if (outcome.kind == sim::emu::Outcome::Kind::ran_to_limit) {
