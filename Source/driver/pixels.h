@@ -37,6 +37,7 @@ void tftlcd_reset_clip(void);
 #include <stdint.h>
 
 #include "driver/controller_table.h"
+#include "driver/orientation.h"
 #include "driver/registers.h"
 
 namespace clip {
@@ -59,7 +60,8 @@ inline int right() { return area.left + static_cast<int>(area.columns) - 1; }
 inline int bottom() { return area.top + static_cast<int>(area.rows) - 1; }
 inline bool is_empty() { return area.columns == 0 || area.rows == 0; }
 inline bool is_whole_screen() {
-    return area.left == 0 && area.top == 0 && area.columns == WIDTH && area.rows == HEIGHT;
+    return area.left == 0 && area.top == 0 && area.columns == static_cast<unsigned int>(screen::width()) &&
+           area.rows == static_cast<unsigned int>(screen::height());
 }
 
 // [first, last] cut to [low, high]; false when nothing of it is left.
@@ -74,8 +76,14 @@ inline bool cut(Coord& first, Coord& last, int low, int high) {
 
 namespace pixels {
 
-// Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
+// Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping: upright,
+// for the loops below.
 constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
+
+// Whether the loops that keep the GRAM address registers (write_pixel_in_loop,
+// open_run_in_loop) may run: on a register-indexed controller with the logical screen
+// upright. Elsewhere a pixel goes through tftlcd_write_pixel, which maps it.
+[[gnu::always_inline]] inline bool loop_writes() { return orientation::upright() && !window::addressed_by_commands(); }
 
 // What tftlcd_write_pixel does on a register-indexed controller, inline. `cursor` is a pair
 // window::cached_cursor_registers() found (never the command-set controllers' none).
@@ -128,8 +136,8 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 extern bool window_narrowed;
 void ensure_whole_window();
 
-// Screen rows written as runs: each row one GRAM address set and one burst along the GRAM's
-// vertical address (the screen's x), the entry mode switched to advance that way from the
+// Screen rows written as runs: each row one GRAM address set and one burst along the logical
+// frame's y (the screen's x), the entry mode switched to advance that way from the
 // first run on for as long as the object lives. Everything is cut to the clip rectangle; an
 // object that writes no run sends nothing.
 class RowRuns {
