@@ -167,6 +167,15 @@ void draw_scene() {
     tft32_text_box(190, 150, 48, 40, "Clip", 2, 0xF800);  // a box both screens hold
     tftlcd_reset_clip();
 
+    // A picture drawn point by point: its column x at screen column width - 1 - x.
+    const int picture_x = width - kSquare + 5;
+    std::vector<unsigned short> picture(2 + 10 * 240, 0);
+    picture[0] = static_cast<unsigned short>(picture_x + 20);
+    picture[1] = 110;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) picture[2 + static_cast<std::size_t>(y * 240 + x)] = patterned(2 * x, y + 9);
+    LCD_write_pic(picture_x, 100, picture.data());
+
     // A whole-frame picture, cut to a clip rectangle.
     const std::vector<unsigned short> frame = frame_picture();
     tftlcd_set_clip(210, 205, 238, 236);
