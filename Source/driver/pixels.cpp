@@ -182,7 +182,9 @@ void tftlcd_reset_clip(void) {
     return write_pixel_at(window::detail::look_up_cursor_registers(), x, y, color);
 }
 
-TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
+// On a 16-byte boundary, a flash line of the LPC17xx's accelerator: its cost then does not
+// depend on where the linker happens to put it.
+TFT32_RAMFUNC [[gnu::aligned(16)]] void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
     if (!clip::contains(x, y)) return;
     // LCD_SetCursor, then the GRAM write, every step inline.
     window::CursorRegisters cursor;

@@ -89,6 +89,14 @@ void write_pixel(Coord x, Coord y, int color) {
 
 struct Paint;
 
+// The column the pen counts from. The 32-bit variants run upright only (paint_rows), on the
+// landscape screen, where it is known when compiled.
+template <typename Coord>
+[[gnu::always_inline]] inline Coord pen_column() {
+    if constexpr (sizeof(Coord) == sizeof(int32_t)) return WIDTH - 3;
+    return screen::pen_column();
+}
+
 // How one glyph pixel anchored at (x, y) is stamped. start_row(y) prepares a row of anchors
 // and says whether any of its points can reach the screen; columns(right, all) gives those of
 // the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
@@ -246,7 +254,7 @@ template <typename Coord, typename Stamp, bool kBackground>
     const int paper = kBackground ? p.paper : 0;
     const Coord step = Stamp::kUnit ? 1 : p.size;
     const Coord slant = p.slant;
-    Coord right = Coord{screen::pen_column()} - p.pen_x + Coord{7} * slant;  // column 0's anchor on row 0
+    Coord right = pen_column<Coord>() - p.pen_x + Coord{7} * slant;  // column 0's anchor on row 0
     Coord y = p.pen_y;
     for (; row != rows_end; ++row, y += step, right -= slant) {
         uint32_t ink_bits = *row & column_mask;
@@ -283,7 +291,7 @@ template <bool kBackground>
     const int32_t size = p.size, slant = p.slant;
     const uint32_t column_mask = (1u << p.columns) - 1;
     const unsigned short ink = static_cast<unsigned short>(p.ink), paper = static_cast<unsigned short>(p.paper);
-    int32_t right = screen::pen_column() - p.pen_x + 7 * slant;  // column 0's first point on row 0
+    int32_t right = pen_column<int32_t>() - p.pen_x + 7 * slant;  // column 0's first point on row 0
     int32_t y = p.pen_y;
     for (const uint32_t* row = p.rows; row != p.rows + persian::kGlyphRows; ++row, y += size, right -= slant) {
         const uint32_t ink_bits = *row & column_mask;
