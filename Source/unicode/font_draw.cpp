@@ -131,9 +131,10 @@ void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, in
     // Cheap rejection of glyphs wholly off the screen.
     if (x >= screen::width() || y >= screen::height() || x + glyph.width * size <= 0 || y + glyph.height * size <= 0)
         return;
-    // The loops that keep the address registers only where they are the GRAM's; elsewhere
-    // each pixel a block of one.
-    if (size == 1 && pixels::loop_writes()) {
+    // The loops that keep the address registers, which know only the screen's edges, where
+    // the addresses are the GRAM's and the clip rectangle the whole screen; elsewhere each
+    // pixel a block of one, cut to the clip rectangle.
+    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
         if (paint.background)
             draw_ink_unit(font, glyph, x, y, paint);
         else
@@ -239,7 +240,7 @@ TFT32_RAMFUNC void paint_cell_unit(int left, int top, int width, int height, int
 
 void bitmap_paint_cell(const TextFont& font, const GlyphAt& at, int advance) {
     const int size = at.size, left = cell_left(at.pen_x, advance, size);
-    if (size == 1 && pixels::loop_writes()) {
+    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
         paint_cell_unit(left, at.y, advance, font.line_height(), at.paint.paper);
         return;
     }

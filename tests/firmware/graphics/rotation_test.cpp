@@ -166,6 +166,10 @@ void draw_scene() {
     tftlcd_draw_circle(230, 160, 20, 1, 0x07E0);
     tft32_text_box(190, 150, 48, 40, "Clip", 2, 0xF800);  // a box both screens hold
     tftlcd_reset_clip();
+    tftlcd_set_clip(140, 60, 175, 75);
+    tft32_text_box(130, 58, 100, 20, "Cut text", 1, 0xFFFF);
+    tftlcd_font_puts(150, 66, "Cell", 0x0000, 0x07FF);
+    tftlcd_reset_clip();
 
     // A picture drawn point by point: its column x at screen column width - 1 - x.
     const int picture_x = width - kSquare + 5;
@@ -341,6 +345,32 @@ TEST_P(Rotation, AChangeSendsOnlyTheAddressOrderAndUprightAgainDrawsAsBefore) {
     EXPECT_EQ(tftlcd_width(), 320);
     EXPECT_TRUE(clip::is_whole_screen());
     expect_no_faults();
+}
+
+TEST_P(Rotation, UnicodeTextAtSizeOneKeepsToTheClipRectangleInEveryOrientation) {
+    struct Case {
+        const char* name;
+        int background;  // -1: none
+    };
+    const Case cases[] = {{"ink alone", -1}, {"on its cell", 0x07FF}};
+    for (int turns = 0; turns < 4; ++turns)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(turns) + " quarter turns, " + c.name);
+            tftlcd_set_rotation(turns);
+            paint_gram(kBackground);
+            tftlcd_set_clip(20, 30, 60, 38);  // through the middle of the line
+            tftlcd_font_puts(10, 25, "Hello world", 0xFFFF, c.background);
+            tftlcd_reset_clip();
+            int inside = 0, outside = 0;
+            for (int y = 0; y < tftlcd_height(); ++y)
+                for (int x = 0; x < tftlcd_width(); ++x) {
+                    const GlassPoint g = glass_of(turns, x, y);
+                    if (panel().screen(g.x, g.y) == kBackground) continue;
+                    (x >= 20 && x <= 60 && y >= 30 && y <= 38 ? inside : outside) += 1;
+                }
+            EXPECT_GT(inside, 20);
+            EXPECT_EQ(outside, 0);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Rotation,
