@@ -86,9 +86,9 @@ static_assert(range_end(0, 239, 239) == 239 && range_end(200, 100, 239) == 239 &
 // The window and cursor as the address commands of the next memory access, inside a
 // transfer the caller framed: CASET, then PASET, start and end high byte first. The memory
 // access control makes the host's column and page the logical frame's x and y; with the
-// address running along y first, it exchanges them, and the column address is y. The bytes are laid out in memory first and sent by one loop of
-// bus calls: these writes may come deep in a drawing's stack, and the loop keeps little in
-// registers.
+// address running along y first, it exchanges them, and the column address is y. The bytes
+// are laid out in memory first and sent by one loop of bus calls: these writes may come
+// deep in a drawing's stack, and the loop keeps little in registers.
 u8 address_bytes[8];
 
 [[gnu::always_inline]] inline void emit_address() {
