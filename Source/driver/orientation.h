@@ -27,6 +27,7 @@ extern "C" {
 /// the whole GRAM. The console cursor (x_text, y_text) and the Persian pen (x_font, y_font,
 /// x_base) keep their values: set them again (tftlcd_gotoxy, tftlcd_goto_xy) for the new
 /// screen; the console's grid is the logical screen's (40 x 15 cells in landscape, 30 x 20
+/// in portrait), and the pen counts leftwards from column width - 3 (317 in landscape, 237
 /// in portrait). The controller's address order is sent at once (its entry mode, or the
 /// memory access control of a command-set controller); a controller the driver did not
 /// program is sent nothing. Setting the orientation in effect sends nothing either.
