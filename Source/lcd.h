@@ -8,6 +8,7 @@
 #include "bus/bus.h"
 #include "driver/controller.h"
 #include "driver/pixels.h"
+#include "driver/orientation.h"
 #include "graphics/lines.h"
 #include "graphics/shapes.h"
 #include "graphics/blocks.h"

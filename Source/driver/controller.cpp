@@ -2,6 +2,7 @@
 #include "driver/controller.h"
 
 #include "driver/controller_table.h"
+#include "driver/orientation.h"
 #include "driver/registers.h"
 #include "board/traits.h"
 
@@ -35,8 +36,33 @@ void write_sequence(const init::Step* steps, size_t count) {
 }
 
 constexpr u16 kEntryModeAm = 1u << 3;
+constexpr u16 kEntryModeId0 = 1u << 4, kEntryModeId1 = 1u << 5;
 
-constexpr unsigned int kLastX = 239, kLastY = 319;
+// The entry mode for an address that advances along the logical frame's x (`vertical`
+// false) or y first: the programmed mode with the orientation's I/D and AM bits. Upright
+// and along x it is the programmed mode itself (controller_table.h holds it to I/D 11,
+// AM 0).
+u16 entry_mode_for(const controller::Descriptor& row, bool vertical) {
+    const orientation::Traversal t = orientation::traversal(orientation::state.quarter_turns, vertical);
+    return static_cast<u16>((row.entry_mode & ~(kEntryModeAm | kEntryModeId0 | kEntryModeId1)) |
+                            (t.x_increments ? kEntryModeId0 : 0) | (t.y_increments ? kEntryModeId1 : 0) |
+                            (t.y_first ? kEntryModeAm : 0));
+}
+
+// The logical frame's last addresses: x is the logical screen's line, y its column.
+unsigned int last_x() { return static_cast<unsigned int>(screen::last_row()); }
+unsigned int last_y() { return static_cast<unsigned int>(screen::last_column()); }
+
+// A GRAM address, as the GRAM's own: the address registers of the row (the SSD128x's X is
+// 8 bits wide, as LCD_SetCursor sends it).
+void write_gram_address(const controller::Descriptor& row, unsigned int x, unsigned int y) {
+    if (row.address_x_register == reg::ili::GRAM_HORIZONTAL_ADDRESS) {
+        wr_reg(row.address_x_register, static_cast<u16>(x));
+    } else {
+        wr_reg(row.address_x_register, static_cast<u8>(x));
+    }
+    wr_reg(row.address_y_register, static_cast<u16>(y));
+}
 
 // ---- The command-set protocol ----
 
@@ -54,20 +80,20 @@ void send_command(u8 code, const u8* parameters, unsigned int count) {
 constexpr unsigned int range_end(unsigned int start, unsigned int window_end, unsigned int last) {
     return start <= window_end ? window_end : (start <= last ? last : start);
 }
-static_assert(range_end(0, 239, kLastX) == 239 && range_end(200, 100, kLastX) == 239 && range_end(250, 239, kLastX) == 250,
+static_assert(range_end(0, 239, 239) == 239 && range_end(200, 100, 239) == 239 && range_end(250, 239, 239) == 250,
               "a cursor opens its range to the window's end, else the GRAM's");
 
 // The window and cursor as the address commands of the next memory access, inside a
-// transfer the caller framed: CASET, then PASET, start and end high byte first. With the
-// address running along Y first, the exchanged memory access control makes the column
-// address the vertical one. The bytes are laid out in memory first and sent by one loop of
-// bus calls: these writes may come deep in a drawing's stack, and the loop keeps little in
-// registers.
+// transfer the caller framed: CASET, then PASET, start and end high byte first. The memory
+// access control makes the host's column and page the logical frame's x and y; with the
+// address running along y first, it exchanges them, and the column address is y. The bytes
+// are laid out in memory first and sent by one loop of bus calls: these writes may come
+// deep in a drawing's stack, and the loop keeps little in registers.
 u8 address_bytes[8];
 
 [[gnu::always_inline]] inline void emit_address() {
     const window::detail::CommandFrame& f = window::detail::command_frame;
-    const unsigned int x_end = range_end(f.x, f.x_end, kLastX), y_end = range_end(f.y, f.y_end, kLastY);
+    const unsigned int x_end = range_end(f.x, f.x_end, last_x()), y_end = range_end(f.y, f.y_end, last_y());
     const unsigned int values[4] = {f.vertical ? f.y : f.x, f.vertical ? y_end : x_end, f.vertical ? f.x : f.y,
                                     f.vertical ? x_end : y_end};
     for (unsigned int i = 0; i < 4; ++i) {
@@ -103,8 +129,10 @@ void send_command_with(u8 code, u8 parameter) {
     LCD_CS(1);
 }
 
+// The module's own setting (upright, along x) with the orientation's flips.
 void send_access_control(const controller::Descriptor& row, bool vertical) {
-    send_command_with(reg::dcs::MADCTL, static_cast<u8>(row.access_control | (vertical ? reg::dcs::MADCTL_MV : 0)));
+    send_command_with(reg::dcs::MADCTL, static_cast<u8>(row.access_control ^ orientation::access_control_flips(
+                                                                                 orientation::state.quarter_turns, vertical)));
 }
 
 // The command-set controllers' identification reads, in the table's order: the code of the
@@ -123,7 +151,10 @@ unsigned short identify_command_set() {
     return 0;
 }
 
-constexpr window::detail::CommandFrame kFullFrame{0, kLastX, 0, kLastY, 0, 0, false};
+// The whole logical frame, the address at its start.
+window::detail::CommandFrame full_frame() {
+    return {0, static_cast<u16>(last_x()), 0, static_cast<u16>(last_y()), 0, 0, false};
+}
 
 }  // namespace
 
@@ -134,6 +165,15 @@ void set(u16 x_start, u16 x_end, u16 y_start, u16 y_end) {
         detail::command_frame = {x_start, x_end, y_start, y_end, x_start, y_start, detail::command_frame.vertical};
         LCD_CS(1);
         return;
+    }
+    if (!orientation::upright()) {
+        // The logical window's corners in the GRAM, each axis from its lower end.
+        const orientation::GramPoint a = orientation::to_gram(orientation::state.quarter_turns, x_start, y_start);
+        const orientation::GramPoint b = orientation::to_gram(orientation::state.quarter_turns, x_end, y_end);
+        x_start = static_cast<u16>(a.x < b.x ? a.x : b.x);
+        x_end = static_cast<u16>(a.x < b.x ? b.x : a.x);
+        y_start = static_cast<u16>(a.y < b.y ? a.y : b.y);
+        y_end = static_cast<u16>(a.y < b.y ? b.y : a.y);
     }
     wr_reg(reg::ili::WINDOW_H_START, x_start);
     wr_reg(reg::ili::WINDOW_H_END, x_end);
@@ -156,7 +196,7 @@ void vertical_first() {
         send_access_control(row, true);
         return;
     }
-    if (row.programmed()) wr_reg(row.entry_mode_register, static_cast<u16>(row.entry_mode | kEntryModeAm));
+    if (row.programmed()) wr_reg(row.entry_mode_register, entry_mode_for(row, true));
 }
 
 void horizontal_first() {
@@ -166,7 +206,7 @@ void horizontal_first() {
         send_access_control(row, false);
         return;
     }
-    if (row.programmed()) wr_reg(row.entry_mode_register, row.entry_mode);
+    if (row.programmed()) wr_reg(row.entry_mode_register, entry_mode_for(row, false));
 }
 
 // Both ends are tail calls: the bursts that open here may sit deep in a drawing's stack.
@@ -205,7 +245,7 @@ bool read_pixel_by_command(unsigned int x, unsigned int y, unsigned short& color
 
 namespace detail {
 
-constinit CommandFrame command_frame = kFullFrame;
+constinit CommandFrame command_frame = {0, 239, 0, 319, 0, 0, false};
 
 // DeviceCode is 0 at start-up: the cache starts with that code's pair.
 constinit unsigned long cursor_cache = cursor_cache_word(
@@ -218,7 +258,9 @@ constinit unsigned long cursor_cache = cursor_cache_word(
 CursorRegisters look_up_cursor_registers() {
     const controller::Descriptor& row = fitted();
     const CursorRegisters pair{row.address_x_register, row.address_y_register};
-    if (row.command_set()) {
+    // Turned, the pair is no use to the pixel loops either (their addresses are the
+    // logical frame's): the cache stays unmatched, and every pixel write is mapped.
+    if (row.command_set() || !orientation::upright()) {
         // The complement is no listed code (controller_table.h): its pair is the unknown one.
         cursor_cache = cursor_cache_word(static_cast<unsigned short>(DeviceCode ^ 0xFFFFu),
                                          {controller::kUnknown.address_x_register, controller::kUnknown.address_y_register});
@@ -238,12 +280,32 @@ void set_address(unsigned int x, unsigned int y) {
         LCD_CS(1);
         return;
     }
-    if (row.address_x_register == reg::ili::GRAM_HORIZONTAL_ADDRESS) {
-        wr_reg(row.address_x_register, static_cast<u16>(x));
-        wr_reg(row.address_y_register, static_cast<u16>(y));
-    } else {
-        LCD_SetCursor(static_cast<u8>(x), static_cast<u16>(y));
+    if (!orientation::upright()) {
+        const orientation::GramPoint g = orientation::to_gram(orientation::state.quarter_turns, x, y);
+        return write_gram_address(row, g.x, g.y);
     }
+    write_gram_address(row, x, y);
+}
+
+void set_cursor(unsigned int x, unsigned int y) {
+    if (orientation::upright()) return LCD_SetCursor(static_cast<u8>(x), static_cast<u16>(y));
+    set_address(x, y);
+}
+
+void apply_orientation() {
+    const controller::Descriptor& row = fitted();
+    // Whatever the cache holds, the next pixel write looks the pair up again.
+    detail::cursor_cache = detail::cursor_cache_word(static_cast<unsigned short>(DeviceCode ^ 0xFFFFu),
+                                                     {controller::kUnknown.address_x_register,
+                                                      controller::kUnknown.address_y_register});
+    if (!row.programmed()) return;
+    if (row.command_set()) {
+        detail::command_frame = full_frame();
+        send_access_control(row, false);
+        return;
+    }
+    LCD_WindowMax();
+    horizontal_first();
 }
 
 }  // namespace window
@@ -251,6 +313,7 @@ void set_address(unsigned int x, unsigned int y) {
 extern "C" {
 
 void LCD_Init(void) {
+    orientation::return_upright();  // the sequences program the upright address order
     lcd_bus_setup();
     DeviceCode = rd_reg(reg::DEVICE_CODE);
 #if TFTLCD_IDENTIFICATION_READS == 2
@@ -269,14 +332,15 @@ void LCD_Init(void) {
     const controller::Descriptor& row = fitted();
     if (!row.programmed()) return;  // unknown controller: left unprogrammed
     if (row.command_set()) {
-        window::detail::command_frame = kFullFrame;
+        window::detail::command_frame = full_frame();
         write_commands(row.commands, row.command_count);
         return;
     }
     write_sequence(row.sequence, row.sequence_length);
 }
 
-void LCD_WindowMax(void) { window::set(0x0000, 0x00EF, 0x0000, 0x013F); }
+// The whole logical frame, which is the whole GRAM: 0-0xEF, 0-0x13F upright.
+void LCD_WindowMax(void) { window::set(0x0000, static_cast<u16>(last_x()), 0x0000, static_cast<u16>(last_y())); }
 
 void LCD_SetCursor(u8 Xpos, u16 Ypos) {
     const controller::Descriptor& row = fitted();
@@ -286,6 +350,7 @@ void LCD_SetCursor(u8 Xpos, u16 Ypos) {
         LCD_CS(1);
         return;
     }
+    if (!orientation::upright()) return window::set_address(Xpos, Ypos);
     wr_reg(row.address_x_register, Xpos);
     wr_reg(row.address_y_register, Ypos);
 }

@@ -124,10 +124,22 @@ CursorRegisters look_up_cursor_registers();
     return pair;
 }
 
+// The window, the address and the address order below are the logical screen's frame
+// (driver/orientation.h): upright the GRAM's own; turned, each is mapped to the GRAM there.
+
 /// Sets the GRAM address of a block's first pixel (x: the line, y: the vertical address):
 /// the Ilitek address registers R20h/R21h with the full values; on the controllers that
 /// keep the address in R4Eh/R4Fh through LCD_SetCursor (whose X is 8 bits wide).
 void set_address(unsigned int x, unsigned int y);
+
+/// What LCD_SetCursor(x, y) does, with the line x not cut to 8 bits once the logical screen is
+/// turned (a portrait frame has lines 0-319); upright exactly LCD_SetCursor.
+void set_cursor(unsigned int x, unsigned int y);
+
+/// After the orientation changed (tftlcd_set_rotation): the whole window and the address
+/// order of the new orientation sent to the fitted controller (nothing to one the driver did
+/// not program), and the pixel writes' cached address registers dropped.
+void apply_orientation();
 
 }  // namespace window
 #endif

@@ -137,6 +137,8 @@ constexpr bool rows_are_consistent() {
         if (row.programmed() && !init::sets_entry_mode(row.sequence, row.sequence_length,
                                                        row.entry_mode_register, row.entry_mode))
             return false;  // the entry mode restored after a block is the one programmed
+        // The orientations set I/D and AM over it: programmed, they are I/D 11, AM 0.
+        if (row.programmed() && (row.entry_mode & 0x38u) != 0x30u) return false;
     }
     return !kUnknown.programmed() && !kUnknown.ssd_window;
 }

@@ -59,7 +59,7 @@ void RowRuns::prepare() {
 
 void RowRuns::begin(int x, int y) {
     prepare();
-    window::set_address(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x));
+    window::set_address(static_cast<unsigned int>(screen::last_row() - y), static_cast<unsigned int>(x));
     open_burst();
 }
 
@@ -80,7 +80,7 @@ void fill_column(int x, int first, int last, unsigned short color) {
     if (x < clip::area.left || x > clip::right()) return;
     if (!clip::cut(first, last, clip::area.top, clip::bottom())) return;
     ensure_whole_window();
-    window::set_address(static_cast<unsigned int>(239 - last), static_cast<unsigned int>(x));
+    window::set_address(static_cast<unsigned int>(screen::last_row() - last), static_cast<unsigned int>(x));
     open_burst();
     bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
     wr_dat_stop();
@@ -95,9 +95,9 @@ void fill_area(int x0, int y0, int x1, int y1, unsigned short color) {
         return;
     }
     // The window's lines run along the screen's columns, bottom row first.
-    const unsigned int first_line = static_cast<unsigned int>(239 - y1);
+    const unsigned int first_line = static_cast<unsigned int>(screen::last_row() - y1);
     const unsigned int first_column = static_cast<unsigned int>(x0);
-    window::set(static_cast<u16>(first_line), static_cast<u16>(239 - y0), static_cast<u16>(first_column),
+    window::set(static_cast<u16>(first_line), static_cast<u16>(screen::last_row() - y0), static_cast<u16>(first_column),
                 static_cast<u16>(x1));
     window::set_address(first_line, first_column);
     open_burst();
@@ -111,9 +111,10 @@ bool cut_block(int64_t first_line, int64_t lines, int64_t first_column, int64_t 
     if (lines <= 0 || columns <= 0) return false;
     int64_t line_first = first_line, line_last = first_line + lines - 1;
     int64_t column_first = first_column, column_last = first_column + columns - 1;
-    cut.whole = line_first >= 239 - clip::bottom() && line_last <= 239 - clip::area.top &&
+    const int last_row = screen::last_row();
+    cut.whole = line_first >= last_row - clip::bottom() && line_last <= last_row - clip::area.top &&
                 column_first >= clip::area.left && column_last <= clip::right() && !clip::is_empty();
-    if (!clip::cut(line_first, line_last, 239 - clip::bottom(), 239 - clip::area.top) ||
+    if (!clip::cut(line_first, line_last, last_row - clip::bottom(), last_row - clip::area.top) ||
         !clip::cut(column_first, column_last, clip::area.left, clip::right()))
         return false;
     cut.skip_lines = static_cast<unsigned int>(line_first - first_line);
@@ -144,7 +145,7 @@ u16 BACK_COLOR = 0xFFFF;
 void tftlcd_set_clip(int x0, int y0, int x1, int y1) {
     int left = x0 < x1 ? x0 : x1, right = x0 < x1 ? x1 : x0;
     int top = y0 < y1 ? y0 : y1, bottom = y0 < y1 ? y1 : y0;
-    if (!clip::cut(left, right, 0, WIDTH - 1) || !clip::cut(top, bottom, 0, HEIGHT - 1)) {
+    if (!clip::cut(left, right, 0, screen::last_column()) || !clip::cut(top, bottom, 0, screen::last_row())) {
         clip::area = {0, 0, 0, 0};
         return;
     }
@@ -152,22 +153,38 @@ void tftlcd_set_clip(int x0, int y0, int x1, int y1) {
                   static_cast<unsigned int>(bottom - top + 1)};
 }
 
-void tftlcd_reset_clip(void) { clip::area = {0, 0, WIDTH, HEIGHT}; }
+void tftlcd_reset_clip(void) {
+    clip::area = {0, 0, static_cast<unsigned int>(screen::width()), static_cast<unsigned int>(screen::height())};
+}
 
 // The first pixel write after DeviceCode changed: the look-up, then the write.
 [[gnu::noinline]] static void write_pixel_at(window::CursorRegisters cursor, unsigned int x, unsigned int y, int color) {
     pixels::write_pixel(cursor, x, y, color);
 }
 
-// A command-set controller always comes here (its pair is never cached). Both ends are tail
-// calls, so that this adds no frame under the glyph loops that call tftlcd_write_pixel.
+// A turned screen's pixel on a register-indexed controller: its logical address mapped to
+// the GRAM.
+[[gnu::noinline]] static void write_turned_pixel(unsigned int x, unsigned int y, int color) {
+    const window::CursorRegisters cursor = window::detail::look_up_cursor_registers();
+    const orientation::GramPoint g = orientation::to_gram(
+        orientation::state.quarter_turns, static_cast<unsigned int>(screen::last_row()) - y, x);
+    bus::write_point({cursor.x, cursor.y, reg::GRAM_DATA}, g.x, g.y, static_cast<unsigned int>(color));
+}
+
+// A command-set controller, or a turned screen, always comes here (no pair is cached for
+// them). Each end is a tail call, so that this adds no frame under the glyph loops that
+// call tftlcd_write_pixel.
 [[gnu::noinline]] static void write_pixel_after_look_up(unsigned int x, unsigned int y, int color) {
     if (window::addressed_by_commands())
-        return window::write_pixel_by_command(pixels::gram_x(y), x, static_cast<unsigned int>(color));
+        return window::write_pixel_by_command(static_cast<unsigned int>(screen::last_row()) - y, x,
+                                              static_cast<unsigned int>(color));
+    if (!orientation::upright()) return write_turned_pixel(x, y, color);
     return write_pixel_at(window::detail::look_up_cursor_registers(), x, y, color);
 }
 
-TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
+// On a 16-byte boundary, a flash line of the LPC17xx's accelerator: its cost then does not
+// depend on where the linker happens to put it.
+TFT32_RAMFUNC [[gnu::aligned(16)]] void tftlcd_write_pixel(unsigned int x, unsigned int y, int color) {
     if (!clip::contains(x, y)) return;
     // LCD_SetCursor, then the GRAM write, every step inline.
     window::CursorRegisters cursor;
@@ -179,12 +196,12 @@ TFT32_RAMFUNC void tftlcd_write_pixel(unsigned int x, unsigned int y, int color)
 int tftlcd_read_pixel(int x, int y) {
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    if (x >= WIDTH) x = WIDTH - 1;
-    if (y > HEIGHT - 1) y = HEIGHT - 1;
+    if (x > screen::last_column()) x = screen::last_column();
+    if (y > screen::last_row()) y = screen::last_row();
+    const unsigned int line = static_cast<unsigned int>(screen::last_row() - y);
     unsigned short by_command = 0;
-    if (window::read_pixel_by_command(static_cast<unsigned int>(239 - y), static_cast<unsigned int>(x), by_command))
-        return by_command;
-    LCD_SetCursor(static_cast<u8>(239 - y), static_cast<u16>(x));
+    if (window::read_pixel_by_command(line, static_cast<unsigned int>(x), by_command)) return by_command;
+    window::set_cursor(line, static_cast<unsigned int>(x));
     LCD_CS(0);
     window::read_start();
     (void)rd_dat();  // the controller's first read after the index is a dummy
@@ -197,15 +214,15 @@ void tftlcd_clear(void) { tftlcd_fill(0xFFFF); }
 
 void tftlcd_fill(int color) {
     if (clip::is_whole_screen()) return LCD_Clear(static_cast<unsigned short>(color));
-    pixels::fill_area(0, 0, WIDTH - 1, HEIGHT - 1, static_cast<unsigned short>(color));
+    pixels::fill_area(0, 0, screen::last_column(), screen::last_row(), static_cast<unsigned short>(color));
 }
 
 void LCD_DrawPoint1(u16 x, u16 y, u16 color) {
-    // Controller point (x, y) is screen point (y, 239 - x); an x beyond the GRAM is beyond
-    // every clip rectangle.
-    if (!clip::contains(y, 239u - x)) return;
+    // Controller point (x, y) is screen point (y, 239 - x) (upright); an x beyond the GRAM is
+    // beyond every clip rectangle.
+    if (!clip::contains(y, static_cast<unsigned int>(screen::last_row()) - x)) return;
     LCD_WindowMax();
-    LCD_SetCursor(static_cast<u8>(x), y);
+    window::set_cursor(x, y);
     LCD_CS(0);
     LCD_WriteRAM_Prepare();
     wr_dat_start();
@@ -220,7 +237,7 @@ void LCD_Fill(u8 xsta, u16 ysta, u8 xend, u16 yend, u16 color) {
         // Cut to the clip rectangle in controller terms: its lines are the screen's rows
         // from the bottom up, its vertical address the screen's columns. A rectangle inside
         // it is sent as given.
-        const int line_first = 239 - clip::bottom(), line_last = 239 - clip::area.top;
+        const int line_first = screen::last_row() - clip::bottom(), line_last = screen::last_row() - clip::area.top;
         const int first_x = xsta > line_first ? xsta : line_first;
         const int last_x = xend < line_last ? xend : line_last;
         const int first_y = ysta > clip::area.left ? ysta : clip::area.left;

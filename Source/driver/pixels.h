@@ -54,6 +54,7 @@ void tftlcd_reset_clip(void);
 #include <stdint.h>
 
 #include "driver/controller_table.h"
+#include "driver/orientation.h"
 #include "driver/registers.h"
 
 namespace clip {
@@ -87,7 +88,8 @@ inline int bottom() { return area.top + static_cast<int>(area.rows) - 1; }
 inline bool is_empty() { return area.columns == 0 || area.rows == 0; }
 /// Whether the clip rectangle is the whole screen.
 inline bool is_whole_screen() {
-    return area.left == 0 && area.top == 0 && area.columns == WIDTH && area.rows == HEIGHT;
+    return area.left == 0 && area.top == 0 && area.columns == static_cast<unsigned int>(screen::width()) &&
+           area.rows == static_cast<unsigned int>(screen::height());
 }
 
 /// [first, last] cut to [low, high]; false when nothing of it is left.
@@ -102,8 +104,14 @@ inline bool cut(Coord& first, Coord& last, int low, int high) {
 
 namespace pixels {
 
-/// Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping.
+/// Screen (x, y) is GRAM X = 239 - y, Y = x, cut to 8 and 16 bits, no clipping: upright,
+/// for the loops below.
 constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
+
+/// Whether the loops that keep the GRAM address registers (write_pixel_in_loop,
+/// open_run_in_loop) may run: on a register-indexed controller with the logical screen
+/// upright. Elsewhere a pixel goes through tftlcd_write_pixel, which maps it.
+[[gnu::always_inline]] inline bool loop_writes() { return orientation::upright() && !window::addressed_by_commands(); }
 
 /// What tftlcd_write_pixel does on a register-indexed controller, inline. `cursor` is a pair
 /// window::cached_cursor_registers() found (never the command-set controllers' none).
@@ -158,8 +166,8 @@ extern bool window_narrowed;
 /// Puts the whole GRAM window back if window_narrowed says it may not be.
 void ensure_whole_window();
 
-/// Screen rows written as runs: each row one GRAM address set and one burst along the GRAM's
-/// vertical address (the screen's x), the entry mode switched to advance that way from the
+/// Screen rows written as runs: each row one GRAM address set and one burst along the logical
+/// frame's y (the screen's x), the entry mode switched to advance that way from the
 /// first run on for as long as the object lives. Everything is cut to the clip rectangle; an
 /// object that writes no run sends nothing.
 class RowRuns {

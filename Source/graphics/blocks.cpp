@@ -43,7 +43,7 @@ bool cut_block(unsigned int first_line, unsigned int lines, int64_t first_column
 // column or no line) would program an inverted window, whose meaning the controllers leave
 // open: it gets the full window instead, and sends no pixel.
 unsigned int set_block_window(unsigned int x, unsigned int w, unsigned int first_line, unsigned int lines) {
-    const unsigned int first_column = WIDTH - x - w;
+    const unsigned int first_column = static_cast<unsigned int>(screen::width()) - x - w;
     if (w == 0 || lines == 0) {
         LCD_WindowMax();
         return first_column;
@@ -71,7 +71,7 @@ void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h
     const unsigned int background = w > filled ? w - filled : 0;
     const unsigned int bar = w - background;
     pixels::BlockCut cut;
-    const int64_t first_column = int64_t{WIDTH} - x - w;
+    const int64_t first_column = int64_t{screen::width()} - x - w;
     // Lines past the window's height wrap onto its first ones, with the same words.
     const unsigned int lines = h < kCharHeight ? h : kCharHeight;
     if (cut_block(y, lines, first_column, w, cut) && !cut.whole) {
@@ -87,7 +87,7 @@ void LCD_Bargraph(unsigned int x, unsigned int y, unsigned int w, unsigned int h
     }
     if (w != 0 && lines != 0 && !cut.whole) return;  // nothing of it inside
     set_block_window(x, w, y, kCharHeight);
-    LCD_SetCursor(static_cast<u8>(y), static_cast<u16>(first_column));
+    window::set_cursor(y, static_cast<unsigned int>(first_column));
     open_block();
     for (unsigned int i = 0; i < h; ++i) {
         bus::write_repeated(BackColor, background);
@@ -100,7 +100,7 @@ void LCD_Bitmap(unsigned int x, unsigned int y, unsigned int w, unsigned int h, 
     // Each stored row from its last pixel to its first; the array is 2-byte aligned.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bitmap);
     pixels::BlockCut cut;
-    const int64_t first_column = int64_t{WIDTH} - x - w;
+    const int64_t first_column = int64_t{screen::width()} - x - w;
     if (cut_block(y, h, first_column, w, cut) && !cut.whole) {
         pixels::open_block_part(y, first_column, cut);
         // Word k of line i is bitmap[i w + w - 1 - k].
@@ -124,7 +124,7 @@ void LCD_Bmp(unsigned int x, unsigned int y, unsigned int w, unsigned int h, uns
     // The whole array in reverse memory order: rows stored bottom first stand upright.
     const unsigned short* bitmap_ptr = reinterpret_cast<const unsigned short*>(bmp);
     pixels::BlockCut cut;
-    const int64_t first_column = int64_t{WIDTH} - x - w;
+    const int64_t first_column = int64_t{screen::width()} - x - w;
     if (cut_block(y, h, first_column, w, cut) && !cut.whole) {
         pixels::open_block_part(y, first_column, cut);
         // Word k of line i is bmp[w h - 1 - (i w + k)].
@@ -154,7 +154,7 @@ void LCD_write_pic(int x0, int y0, const unsigned short* image) {
             const unsigned int offset = (y - static_cast<unsigned int>(y0)) * kPictureStride +
                                         (x - static_cast<unsigned int>(x0));
             LCD_SetTextColor(image[kPictureHeader + offset]);
-            tftlcd_write_pixel(319 - x, y, TextColor);
+            tftlcd_write_pixel(static_cast<unsigned int>(screen::last_column()) - x, y, TextColor);
         }
     }
 }
@@ -165,20 +165,21 @@ void LCD_write_pic_fast(int x0, int y0, const unsigned short* image) {
     if (clip::is_empty()) return;
     const unsigned short* const frame = image + kPictureHeader;
     if (!clip::is_whole_screen()) {
-        // Only the clip rectangle's part of the frame: in address order, each GRAM line
-        // (240 words, one screen column) cut to the clip rectangle's rows.
-        const unsigned int first_x = static_cast<unsigned int>(239 - clip::bottom());
-        const unsigned int last_x = static_cast<unsigned int>(239 - clip::area.top);
+        // Only the clip rectangle's part of the frame: in address order, each line (one
+        // screen column, as many words as the screen has rows) cut to the clip rectangle's rows.
+        const unsigned int stride = static_cast<unsigned int>(screen::height());
+        const unsigned int first_x = static_cast<unsigned int>(screen::last_row() - clip::bottom());
+        const unsigned int last_x = static_cast<unsigned int>(screen::last_row() - clip::area.top);
         const unsigned int first_y = static_cast<unsigned int>(clip::area.left);
         const unsigned int last_y = static_cast<unsigned int>(clip::right());
         window::set(static_cast<u16>(first_x), static_cast<u16>(last_x), static_cast<u16>(first_y),
                     static_cast<u16>(last_y));
         window::set_address(first_x, first_y);
         LCD_CS(0);
-        wr_cmd(reg::GRAM_DATA);
+        LCD_WriteRAM_Prepare();
         wr_dat_start();
         for (unsigned int line = first_y; line <= last_y; ++line)
-            bus::write_ascending(frame + line * kPictureStride + first_x, last_x - first_x + 1);
+            bus::write_ascending(frame + line * stride + first_x, last_x - first_x + 1);
         wr_dat_stop();
         LCD_WindowMax();
         return;

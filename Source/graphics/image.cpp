@@ -10,9 +10,11 @@ struct Area {
     int left, top, right, bottom;
 };
 
-// The part of the screen a drawing may touch: the whole screen. The one place the image call
-// asks where it may draw, so that a clip rectangle of the graphics layer takes its place here.
-Area drawable_area() { return {0, 0, WIDTH, HEIGHT}; }
+// The part of the screen a drawing may touch: the clip rectangle.
+Area drawable_area() {
+    return {clip::area.left, clip::area.top, clip::area.left + static_cast<int>(clip::area.columns),
+            clip::area.top + static_cast<int>(clip::area.rows)};
+}
 
 // Low end, high end of the span [start, start + length) inside [low, high), in 64 bits so
 // that no position or size overflows; empty when high end <= low end.
@@ -36,15 +38,16 @@ extern "C" void tftlcd_draw_image(int x, int y, int width, int height, const uns
     const int left = static_cast<int>(columns.first), right = static_cast<int>(columns.end) - 1;
     const int top = static_cast<int>(rows.first), bottom = static_cast<int>(rows.end) - 1;
 
-    // Screen (x, y) is GRAM line 239 - y, vertical address x. Advancing along the vertical
-    // address first, the burst runs each screen row left to right, from the bottom row up:
-    // every row is a run of the image's memory.
-    window::set(static_cast<u16>(HEIGHT - 1 - bottom), static_cast<u16>(HEIGHT - 1 - top), static_cast<u16>(left),
+    // Screen (x, y) is line height - 1 - y, address x. Advancing along the address first,
+    // the burst runs each screen row left to right, from the bottom row up: every row is a
+    // run of the image's memory.
+    const int last_row = screen::last_row();
+    window::set(static_cast<u16>(last_row - bottom), static_cast<u16>(last_row - top), static_cast<u16>(left),
                 static_cast<u16>(right));
-    window::set_address(static_cast<unsigned int>(HEIGHT - 1 - bottom), static_cast<unsigned int>(left));
+    window::set_address(static_cast<unsigned int>(last_row - bottom), static_cast<unsigned int>(left));
     window::vertical_first();
     LCD_CS(0);
-    wr_cmd(reg::GRAM_DATA);
+    LCD_WriteRAM_Prepare();
     wr_dat_start();
     const unsigned long visible = static_cast<unsigned long>(right - left + 1);
     for (int row = bottom; row >= top; --row) {

@@ -58,7 +58,7 @@ double ellipse_half_width(int64_t offset, int b) {
     return sqrt(1.0 - static_cast<double>(q));
 }
 
-bool on_screen_column(int x) { return x >= 0 && x < WIDTH; }
+bool on_screen_column(int x) { return x >= 0 && x < screen::width(); }
 
 }  // namespace
 
@@ -69,8 +69,8 @@ void tftlcd_draw_rectangle(int x0, int y0, int x1, int y1, char fill, int color)
     // above the screen, stays as it is.
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
-    if (x1 >= WIDTH) x1 = WIDTH - 1;
-    if (y1 > HEIGHT - 1) y1 = HEIGHT - 1;
+    if (x1 > screen::last_column()) x1 = screen::last_column();
+    if (y1 > screen::last_row()) y1 = screen::last_row();
 
     if (fill != 0) return pixels::fill_area(x0, y0, x1, y1, low_half(color));
     tftlcd_draw_line(x0, y0, x1, y0, color);  // top

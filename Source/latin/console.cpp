@@ -25,6 +25,11 @@ constexpr unsigned kGlyphCount = sizeof(font12x16) / sizeof(font12x16[0]);
 static_assert(kGlyphCount == 183, "font12x16 holds 183 glyphs");
 static_assert(sizeof(font12x16[0]) / sizeof(font12x16[0][0]) == kCellHeight, "16 row words a glyph");
 static_assert(kColumns * kCellWidth == WIDTH && kLines * kCellHeight == HEIGHT, "the grid fills the screen");
+static_assert(HEIGHT % kCellWidth == 0 && WIDTH % kCellHeight == 0, "and the portrait screen");
+
+// The grid of the logical screen: 40 x 15 in landscape, 30 x 20 in portrait.
+int columns() { return screen::width() / kCellWidth; }
+int lines() { return screen::height() / kCellHeight; }
 
 // Button colours (RGB565).
 constexpr int kUpperFill = 0xE6FC;   // light grey
@@ -47,10 +52,10 @@ bool cell_ink(u8 row, int k) { return ((row >> (7 - k)) & 1u) != 0; }
 // cleared or scrolled.
 void advance_cursor() {
     x_text += 1;
-    if (x_text >= kColumns) {
+    if (x_text >= columns()) {
         x_text = 0;
         y_text += 1;
-        if (y_text >= kLines) y_text = 0;
+        if (y_text >= lines()) y_text = 0;
     }
 }
 
@@ -64,12 +69,12 @@ int wrap_into(int value, int count) {
 
 extern "C" {
 
-// Moves the console cursor. A position outside the 40 x 15 grid is wrapped into it, the
-// column modulo 40 and the line modulo 15 independently (negative values from the far
+// Moves the console cursor. A position outside the 40 x 15 grid (30 x 20 in portrait) is
+// wrapped into it, the column modulo 40 and the line modulo 15 independently (negative values from the far
 // edge: -1 is column 39, line 14), so the next character always lands on the screen.
 void tftlcd_gotoxy(int x, int y) {
-    x_text = wrap_into(x, kColumns);
-    y_text = wrap_into(y, kLines);
+    x_text = wrap_into(x, columns());
+    y_text = wrap_into(y, lines());
 }
 
 void tftlcd_putchar(char character, int forground_color, int background_color, int transparent_mode) {

@@ -41,7 +41,7 @@ void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
     // The cell covers GRAM X y..y+23 and Y 304-x..319-x. Only its part inside the clip
     // rectangle is sent; a cell inside it goes out whole.
     pixels::BlockCut cut;
-    const int64_t first_column = int64_t{304} - x;
+    const int64_t first_column = int64_t{screen::width()} - 16 - x;
     if (!pixels::cut_block(y, CHAR_H, first_column, kCellPixelsPerRow, cut)) return;
     if (!cut.whole) {
         pixels::open_block_part(y, first_column, cut);
@@ -56,10 +56,10 @@ void LCD_DrawChar(unsigned int x, unsigned int y, const int* c) {
     }
     const u16 first_x = static_cast<u16>(y);
     const u16 last_x = static_cast<u16>(y + (CHAR_H - 1));
-    const u16 first_y = static_cast<u16>(304u - x);
-    const u16 last_y = static_cast<u16>(319u - x);
+    const u16 first_y = static_cast<u16>(static_cast<unsigned>(screen::width()) - 16u - x);
+    const u16 last_y = static_cast<u16>(static_cast<unsigned>(screen::last_column()) - x);
     window::set(first_x, last_x, first_y, last_y);
-    LCD_SetCursor(static_cast<u8>(first_x), first_y);
+    window::set_cursor(first_x, first_y);
     pixels::window_narrowed = true;
 
     // Each glyph row runs along GRAM Y (rightmost pixel, bit 15, first), so the address

@@ -1,6 +1,7 @@
 // The Persian engine's pen and text attributes, and the small operations that set them.
 #include "persian/attributes.h"
 
+#include "driver/orientation.h"
 #include "types.h"
 
 extern "C" {
@@ -37,10 +38,10 @@ void tftlcd_en_num(void) { fa_num = 0; }
 void tftlcd_goto_xy(int x, int y) {
     // x counts leftwards from the right-hand reference column; off-screen values fall back
     // to 0 per coordinate.
-    if (x < 0 || x >= WIDTH) x = 0;
+    if (x < 0 || x >= screen::width()) x = 0;
     x_font = x;
     x_base = x;
-    y_font = (y < 0 || y >= HEIGHT) ? 0 : y;
+    y_font = (y < 0 || y >= screen::height()) ? 0 : y;
 }
 
 }  // extern "C"

@@ -18,9 +18,10 @@ constexpr int measuring_width(const uint32_t* rows) { return static_cast<int>((r
 /// @}
 
 /// Whether a glyph advancing `advance` columns at `size` takes the pen from `x_font` past the
-/// left edge, so that the rasteriser starts a new line after it. 64-bit: no size overflows.
-constexpr bool passes_left_edge(int x_font, int size, int advance) {
-    return static_cast<int64_t>(x_font) + static_cast<int64_t>(size) * advance >= WIDTH;
+/// left edge of a screen `width` wide, so that the rasteriser starts a new line after it.
+/// 64-bit: no size overflows.
+constexpr bool passes_left_edge(int x_font, int size, int advance, int width) {
+    return static_cast<int64_t>(x_font) + static_cast<int64_t>(size) * advance >= width;
 }
 
 /// What an index with no glyph in the font draws: a hollow box of a capital's height in an

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include "driver/orientation.h"
 #include "persian/glyphs.h"
 #include "persian/layout_trace.h"
 #include "types.h"
@@ -87,7 +88,8 @@ bool draw(u8 glyph, [[maybe_unused]] u8 source_byte, [[maybe_unused]] GlyphForm 
 #if defined(TFT32_HOST)
     if (trace_hook != nullptr) trace_hook({glyph, source_byte, form, x_font, y_font}, trace_context);
 #endif
-    const bool wraps = persian::passes_left_edge(x_font, size, persian::advance_width(persian::glyph_rows(glyph)));
+    const bool wraps = persian::passes_left_edge(x_font, size, persian::advance_width(persian::glyph_rows(glyph)),
+                                                 screen::width());
     tftlcd_put_bold_char(static_cast<char>(glyph), size);
     return wraps;
 }
@@ -98,7 +100,7 @@ void line_advance(int size) {
     const int64_t next = y_font + line;
     x_font = x_base;
     // The new line must end by the bottom row, else text continues at the top.
-    y_font = next > HEIGHT - line ? 0 : static_cast<int>(next);
+    y_font = next > screen::height() - line ? 0 : static_cast<int>(next);
 }
 
 // The end of the piece of the Persian run starting at text[start]: at most kBufferEntries
@@ -110,12 +112,12 @@ size_t persian_piece_end(const unsigned char* text, size_t start) {
 }
 
 // Whether the piece text[start, end) measured at `size` fits before the pen reaches column
-// 317. Out of line: its 64-bit sums stay out of the frames under which the glyphs are drawn.
+// 317 (in landscape). Out of line: its 64-bit sums stay out of the frames under which the glyphs are drawn.
 [[gnu::noinline]] bool persian_piece_fits(const unsigned char* text, size_t start, size_t end, int size) {
     int64_t length = 0;  // 64-bit: size x width must not overflow whatever the size
     for (size_t pos = start; pos < end; ++pos)
         length += static_cast<int64_t>(size) * persian::measuring_width(persian::glyph_rows(shape_at(text, pos).glyph));
-    return length < 317 - static_cast<int64_t>(x_font);
+    return length < screen::pen_column() - static_cast<int64_t>(x_font);
 }
 
 // Shapes, measures and places the Persian run at text[pos]; returns the position after it.
@@ -163,7 +165,7 @@ Take take(const unsigned char* text, size_t pos, int64_t taken) {
 // Whether the first word of the run at text[start] (up to its first space or the run's end)
 // fits on a line of its own at `cell` pixels a byte. Stops counting once it does not.
 bool first_word_fits_a_line(const unsigned char* text, size_t start, int64_t cell) {
-    const int64_t line_room = 319 - static_cast<int64_t>(x_base);
+    const int64_t line_room = screen::last_column() - static_cast<int64_t>(x_base);
     for (int64_t n = 0;; ++n) {
         const size_t pos = start + static_cast<size_t>(n);
         const Take t = take(text, pos, n);
@@ -185,7 +187,7 @@ struct LatinExtent {
 [[gnu::noinline]] LatinExtent latin_extent(const unsigned char* text, size_t start, int size, bool after_persian) {
     size_t pos = start;
     // 64-bit: the products must not overflow whatever the size.
-    const int64_t room = 319 - static_cast<int64_t>(x_font);
+    const int64_t room = screen::last_column() - static_cast<int64_t>(x_font);
     const int64_t cell = 8 * static_cast<int64_t>(size);
     const bool at_line_start = x_font == x_base;
     constexpr int64_t kNone = -1;

@@ -89,6 +89,14 @@ void write_pixel(Coord x, Coord y, int color) {
 
 struct Paint;
 
+// The column the pen counts from. The 32-bit variants run upright only (paint_rows), on the
+// landscape screen, where it is known when compiled.
+template <typename Coord>
+[[gnu::always_inline]] inline Coord pen_column() {
+    if constexpr (sizeof(Coord) == sizeof(int32_t)) return WIDTH - 3;
+    return screen::pen_column();
+}
+
 // How one glyph pixel anchored at (x, y) is stamped. start_row(y) prepares a row of anchors
 // and says whether any of its points can reach the screen; columns(right, all) gives those of
 // the columns `all` (bits) of that row worth visiting when column 0's anchor is at `right`;
@@ -246,7 +254,7 @@ template <typename Coord, typename Stamp, bool kBackground>
     const int paper = kBackground ? p.paper : 0;
     const Coord step = Stamp::kUnit ? 1 : p.size;
     const Coord slant = p.slant;
-    Coord right = Coord{317} - p.pen_x + Coord{7} * slant;  // column 0's anchor on row 0
+    Coord right = pen_column<Coord>() - p.pen_x + Coord{7} * slant;  // column 0's anchor on row 0
     Coord y = p.pen_y;
     for (; row != rows_end; ++row, y += step, right -= slant) {
         uint32_t ink_bits = *row & column_mask;
@@ -283,7 +291,7 @@ template <bool kBackground>
     const int32_t size = p.size, slant = p.slant;
     const uint32_t column_mask = (1u << p.columns) - 1;
     const unsigned short ink = static_cast<unsigned short>(p.ink), paper = static_cast<unsigned short>(p.paper);
-    int32_t right = 317 - p.pen_x + 7 * slant;  // column 0's first point on row 0
+    int32_t right = pen_column<int32_t>() - p.pen_x + 7 * slant;  // column 0's first point on row 0
     int32_t y = p.pen_y;
     for (const uint32_t* row = p.rows; row != p.rows + persian::kGlyphRows; ++row, y += size, right -= slant) {
         const uint32_t ink_bits = *row & column_mask;
@@ -346,9 +354,10 @@ void paint_with(const Paint& p) {
 
 void paint_rows(const Paint& p) {
     const bool block = p.brush_effect == 0;
-    // A command-set controller has no address registers for the inline writes to keep: its
-    // glyphs take the variants that call tftlcd_write_pixel.
-    if (window::addressed_by_commands()) [[unlikely]] {
+    // A command-set controller has no address registers for the inline writes to keep, and
+    // a turned screen's addresses are not the GRAM's: their glyphs take the variants that
+    // call tftlcd_write_pixel.
+    if (!pixels::loop_writes()) [[unlikely]] {
         if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);
         return paint_with<int64_t, BrushStamp<int64_t>>(p);
     }
@@ -368,7 +377,7 @@ void paint_rows(const Paint& p) {
     // 64-bit: 16 x size must not overflow whatever the size.
     const int64_t next = y_font + 16 * static_cast<int64_t>(size);
     x_font = x_base;
-    y_font = next > HEIGHT ? 0 : static_cast<int>(next);
+    y_font = next > screen::height() ? 0 : static_cast<int>(next);
 }
 
 int clamp_columns(int columns) { return columns < 0 ? 0 : columns > kColumnLimit ? kColumnLimit : columns; }
@@ -385,7 +394,7 @@ void draw_rows(const uint32_t* rows, int size, int brush_effect, int slant) {
     if (mark) return;
     // The glyph is complete before the test: one crossing the left edge stays where it is
     // and only the next glyph starts the new line.
-    if (persian::passes_left_edge(x_font, size, letter_length)) {
+    if (persian::passes_left_edge(x_font, size, letter_length, screen::width())) {
         line_break(size);
     } else {
         // Below WIDTH and at least x_font, so within int: the sum taken modulo 2^32 is exact.

@@ -45,16 +45,16 @@ int blend(int ink, int paper, unsigned value, unsigned full) {
 void block(int x, int y, int size, int color) {
     for (int dx = 0; dx < size; ++dx) {
         const int px = x + dx;
-        if (px < 0 || px >= WIDTH) continue;
+        if (px < 0 || px >= screen::width()) continue;
         for (int dy = 0; dy < size; ++dy) {
             const int py = y + dy;
-            if (py >= 0 && py < HEIGHT) tftlcd_write_pixel(static_cast<unsigned>(px), static_cast<unsigned>(py), color);
+            if (py >= 0 && py < screen::height()) tftlcd_write_pixel(static_cast<unsigned>(px), static_cast<unsigned>(py), color);
         }
     }
 }
 
 // The screen column of the cell's left edge for a glyph of `advance` at the pen.
-int cell_left(int pen_x, int advance, int size) { return 317 - pen_x - advance * size + 1; }
+int cell_left(int pen_x, int advance, int size) { return screen::pen_column() - pen_x - advance * size + 1; }
 
 // The ink of `glyph` at size 1 with its box's top left at screen (x, y): the glyph's hot
 // path. Its pixels are read in their order (rows follow each other unpadded), each a pixel
@@ -129,10 +129,12 @@ TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const Bitma
 void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, int size, const GlyphPaint& paint) {
     const unsigned full = (1u << font.bits_per_pixel) - 1;
     // Cheap rejection of glyphs wholly off the screen.
-    if (x >= WIDTH || y >= HEIGHT || x + glyph.width * size <= 0 || y + glyph.height * size <= 0) return;
-    // The inline writes keep a register-indexed controller's address registers: a command-set
-    // controller's pixels take the blocks' tftlcd_write_pixel.
-    if (size == 1 && !window::addressed_by_commands()) {
+    if (x >= screen::width() || y >= screen::height() || x + glyph.width * size <= 0 || y + glyph.height * size <= 0)
+        return;
+    // The loops that keep the address registers, which know only the screen's edges, where
+    // the addresses are the GRAM's and the clip rectangle the whole screen; elsewhere each
+    // pixel a block of one, cut to the clip rectangle.
+    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
         if (paint.background)
             draw_ink_unit(font, glyph, x, y, paint);
         else
@@ -141,7 +143,7 @@ void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, in
     }
     for (int r = 0; r < glyph.height; ++r) {
         const int py = y + r * size;
-        if (py + size <= 0 || py >= HEIGHT) continue;
+        if (py + size <= 0 || py >= screen::height()) continue;
         for (int c = 0; c < glyph.width; ++c) {
             const unsigned value = fonts::glyph_pixel(font, glyph, c, r);
             if (value == 0) continue;
@@ -238,7 +240,7 @@ TFT32_RAMFUNC void paint_cell_unit(int left, int top, int width, int height, int
 
 void bitmap_paint_cell(const TextFont& font, const GlyphAt& at, int advance) {
     const int size = at.size, left = cell_left(at.pen_x, advance, size);
-    if (size == 1 && !window::addressed_by_commands()) {
+    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
         paint_cell_unit(left, at.y, advance, font.line_height(), at.paint.paper);
         return;
     }
@@ -268,11 +270,12 @@ int draw_font_text(int x, int y, const char* text, int length, const TextFont& f
         if (draws_nothing(d.code_point)) continue;
         bool missing = false;
         const int advance = font.ops->advance(font, d.code_point, Form::isolated, missing);
-        const GlyphAt glyph{d.code_point, Form::isolated, size, 317 - (x + advance * size - 1), y, paint};
+        const GlyphAt glyph{d.code_point, Form::isolated, size, screen::pen_column() - (x + advance * size - 1), y,
+                            paint};
         if (paper && font.ops->paint_cell) font.ops->paint_cell(font, glyph, advance);
         font.ops->draw(font, glyph);
         x += advance * size;
-        if (x > WIDTH) break;
+        if (x > screen::width()) break;
     }
     font_color = saved_ink;
     highlight_color = saved_paper;

@@ -4,6 +4,7 @@
 #include "persian/attributes.h"
 #include "unicode/font.h"
 #include "persian/glyphs.h"
+#include "driver/orientation.h"
 #include "types.h"
 
 namespace {
@@ -72,12 +73,12 @@ int draw(const char* utf8, int length, int size, int color, unicode::Align align
 }  // namespace
 
 int tft32_text(int x, int y, const char* utf8, int size, int color) {
-    if (utf8 == nullptr || x >= WIDTH) return 0;
+    if (utf8 == nullptr || x >= screen::width()) return 0;
     const int length = length_of(utf8);
-    measure(utf8, length, size, WIDTH - x);
+    measure(utf8, length, size, screen::width() - x);
     if (request.extent.lines == 0) return 0;
     // The widest line fills the box exactly: every line breaks where it did when measured.
-    request.box = {x, y, request.extent.widest, HEIGHT - y};
+    request.box = {x, y, request.extent.widest, screen::height() - y};
     return draw(utf8, length, size, color, unicode::Align::natural);
 }
 

@@ -3,6 +3,7 @@
 #include "unicode/text.h"
 
 #include "persian/attributes.h"
+#include "driver/orientation.h"
 #include "types.h"
 #include "unicode/font.h"
 
@@ -252,7 +253,7 @@ int line_right_end(int paragraph_level, int width) {
     // A pen beyond +-kPenLimit is far off the screen (only hanging spaces take it there), and
     // a glyph drawn there stays off it: the stored pen is held within int16_t.
     constexpr int kPenLimit = 30000;
-    int pen = 317 - right_column;
+    int pen = screen::pen_column() - right_column;
     for (int v = n - 1; v >= 0; --v) {
         const int i = work.visual[v];
         work.pen_x[i] = static_cast<int16_t>(clamp(pen, -kPenLimit, kPenLimit));
@@ -323,7 +324,8 @@ void draw_line(int start, int end, int size, int y) {
 [[gnu::noinline]] int run(const TextOptions& options, bool draw) {
     const Input& input = call.input;
     if (options.size < 1 || options.size > kMaxTextSize || input.data == nullptr || input.length <= 0) return 0;
-    TextBox box = options.box ? *options.box : TextBox{0, y_font, 318 - x_base, HEIGHT - y_font};
+    TextBox box = options.box ? *options.box
+                              : TextBox{0, y_font, screen::pen_column() + 1 - x_base, screen::height() - y_font};
     box.x = clamp(box.x, -kBoxLimit, kBoxLimit);
     box.y = clamp(box.y, -kBoxLimit, kBoxLimit);
     box.width = clamp(box.width, 0, kBoxLimit);

@@ -91,7 +91,7 @@ struct TextOptions {
 /// fitted in the box, else the offset of the first character not drawn. Afterwards x_font is
 /// x_base and y_font the top of the line below the text, so successive calls stack up.
 /// The default box is x 0, y y_font, width 318 - x_base (the pen's line start to column 0),
-/// height 240 - y_font. Not reentrant: one static work area of a paragraph's size.
+/// height 240 - y_font (on a portrait screen, driver/orientation.h: 238 - x_base, 320 - y_font). Not reentrant: one static work area of a paragraph's size.
 int draw_utf8(const char* text, int length, const TextOptions& options = {});
 /// The same for UTF-16 code units (an unpaired surrogate draws U+FFFD's glyph).
 int draw_utf16(const char16_t* text, int length, const TextOptions& options = {});

@@ -35,6 +35,9 @@ ends)
         "sam7x endless_loop|--max-virtual-ms 2600|0|still running after 2600 ms of virtual time (the limit) at|At the limit"
         "lpc17xx endless_loop|--max-virtual-ms 900|0|still running after 900 ms of virtual time (the limit) at|At the limit"
         "sam7x returns|--max-instructions 1000000|1|stopped after 1000[0-9]* instructions (the limit)|Where the run stopped"
+        # The scene at each quarter turn, read back upright, equals the upright one turned.
+        "sam7x turned| |0|reached the idle loop at 0x[0-9A-F]* in tft32_idle|upright,1 turned as upright,2 turned as upright,3 turned as upright"
+        "lpc17xx turned|--controller 9341|0|reached the idle loop at 0x[0-9A-F]* in tft32_idle|upright,1 turned as upright,2 turned as upright,3 turned as upright"
     )
     cd "$work" || exit 1
     rm -rf out
