@@ -122,15 +122,11 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 }
 [[gnu::always_inline]] inline void close_run_in_loop() { LCD_CS(1); }
 
-// For the loops that write several short runs on one screen row (glyph rows), once the entry
-// mode is switched (RowRuns::prepare): set_row_in_loop addresses the row whose GRAM X
-// (gram_x(y)) is given, then each open_run_on_row_in_loop(cursor, x) addresses point x of
-// that row and opens a run as open_run_in_loop does. The runs advance along the row and leave
-// its part of the address as it was, so one row set serves all its runs: a run costs its
-// column's register write, the GRAM index and its words. (x, y) inside the clip rectangle.
-[[gnu::always_inline]] inline void set_row_in_loop(window::CursorRegisters cursor, unsigned int gram_x_of_row) {
-    bus::write_register(cursor.x, static_cast<unsigned short>(gram_x_of_row));
-}
+// For the loops that write several short runs on one screen row (glyph rows): after a run
+// of the row opened with open_run_in_loop, open_run_on_row_in_loop(cursor, x) addresses
+// point x of the same row and opens a run in the same way. The runs advance along the row and
+// leave its part of the address as it was, so a further run costs its column's register
+// write, the GRAM index and its words. (x, y) inside the clip rectangle.
 [[gnu::always_inline]] inline port::SendRun open_run_on_row_in_loop(window::CursorRegisters cursor, unsigned int x) {
     LCD_CS(0);
     LCD_RS(0);

@@ -100,9 +100,9 @@ TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyp
 }
 
 // The same without a background: the pixels of at least half ink, in the ink colour, each
-// stretch of them along a row one run (the row addressed once, then a column's register
-// write, the index and its words: four strobes for a lone pixel, where a point write takes
-// six), cut to the clip rectangle.
+// stretch of them along a row one run (the row addressed with the first, then each a
+// column's register write, the index and its words: four strobes for a lone pixel, where a
+// point write takes six), cut to the clip rectangle.
 // Apart, so that its loop keeps the few values it needs (and the bus constants) in registers.
 TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y,
                                              int ink) {
@@ -121,7 +121,7 @@ TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const Bitma
         const int py = y + r;
         if (py < top || py > bottom) continue;  // rows are not padded: the next is found by its place
         const unsigned gram_x = pixels::gram_x(static_cast<unsigned>(py));
-        bool row_set = false;  // the row addressed for its runs
+        bool row_set = false;  // the row addressed by a run of it
         // The row in pieces of up to 32 columns, each as bits (its first column the top bit).
         for (int from_column = 0; from_column < width; from_column += 32) {
             const int columns = width - from_column < 32 ? width - from_column : 32;
@@ -162,11 +162,11 @@ TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const Bitma
                     continue;
                 }
                 runs.prepare();
-                if (!row_set) {
-                    pixels::set_row_in_loop(cursor, gram_x);
-                    row_set = true;
-                }
-                const port::SendRun run = pixels::open_run_on_row_in_loop(cursor, static_cast<unsigned>(from));
+                // The row's first run addresses the row too; the others their column alone.
+                const port::SendRun run = row_set
+                                              ? pixels::open_run_on_row_in_loop(cursor, static_cast<unsigned>(from))
+                                              : pixels::open_run_in_loop(cursor, static_cast<unsigned>(from), gram_x);
+                row_set = true;
                 bus::write_data_in_run(run, word);
                 for (int n = to - from; n > 0; --n) bus::write_data_again();
                 bus::close_run(run);
