@@ -26,7 +26,7 @@ __stack_abt_size__ = 0;
 __stack_und_size__ = 0;
 
 /* The most code TFT32_RAMFUNC may place in SRAM: optimised, the hot bus and drawing code
- * needs under 8 KB; unoptimised (Debug) the same functions take about 14 KB, helpers not inlined.
+ * needs under 8 KB; unoptimised (Debug) the same functions take about 26 KB, helpers not inlined.
  * tft32::sam7x sets tft32_ramfunc_limit by build type; the rest of SRAM belongs to the stacks
  * and the data. */
 __ramfunc_limit__ = DEFINED(tft32_ramfunc_limit) ? tft32_ramfunc_limit : 8K;
