@@ -15,14 +15,15 @@ namespace {
 
 // A coordinate `by` away from `base` (see saturating.h).
 // Out of line: the shapes use it at every point, and inline its 64-bit steps would multiply.
-[[gnu::noinline]] int moved(int base, int64_t by) { return saturating_move(base, by); }
+// From SRAM on the SAM7X, as the rows it places are written from there.
+TFT32_RAMFUNC int moved(int base, int64_t by) { return saturating_move(base, by); }
 
 // The rows `offset` above `top` and below `bottom` (once where they meet), each from `half`
 // left of `left` to `half` right of `right`: a pair of rows of a rounded shape. `ordered`:
 // ends in the wrong order make the row empty (the rectangle's spans), else they are taken
 // in either order (a line's).
-void mirrored_rows(pixels::RowRuns& rows, int left, int right, int top, int bottom, int64_t half, int64_t offset,
-                   bool ordered, unsigned short color) {
+TFT32_RAMFUNC void mirrored_rows(pixels::RowRuns& rows, int left, int right, int top, int bottom, int64_t half,
+                                 int64_t offset, bool ordered, unsigned short color) {
     int first = moved(left, -half), last = moved(right, half);
     if (first > last) {
         if (ordered) return;
@@ -38,7 +39,7 @@ unsigned short low_half(int color) { return static_cast<unsigned short>(color); 
 
 // The midpoint step shared by the rounded rectangle and the circle, with the offsets from
 // before the step: the error term picks whether the second offset moves inward too.
-void midpoint_step(int64_t& along, int64_t& across, int64_t& error) {
+[[gnu::always_inline]] inline void midpoint_step(int64_t& along, int64_t& across, int64_t& error) {
     if (error < 0) {
         error += 2 * along + 3;
         along += 1;
