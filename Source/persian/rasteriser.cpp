@@ -353,8 +353,11 @@ template <bool kBackground>
 // block. Its screen rows go from the bottom up, each from the last column to the first,
 // `size` words a column in its colour, each stretch of columns of one colour its word once
 // and then its strobes alone. The same points in the same colours as the runs.
+// kSize: the size when compiled (the usual small sizes, whose columns are then a fixed
+// number of strobes), 0 for any.
+template <int32_t kSize>
 [[gnu::always_inline]] inline void paint_cell_block(const Paint& p) {
-    const int32_t size = p.size;
+    const int32_t size = kSize != 0 ? kSize : p.size;
     const int32_t right = 317 - p.pen_x;  // column 0's first point
     const int32_t columns = p.columns;
     const int64_t left = int64_t{right} - int64_t{columns - 1} * size;
@@ -394,15 +397,27 @@ template <bool kBackground>
                 --words;
             }
             write_again(words);
-            for (int32_t c = high - 1; c >= low; --c) {
-                words = c == low ? last_width : size;
-                if ((changes >> c & 1u) != 0) {
+            // The columns after the first, the last one `last_width` wide: most keep the
+            // word of the one before, so that way runs straight on.
+            for (int32_t c = high - 1; c > low; --c) {
+                words = size;
+                if ((changes >> c & 1u) != 0) [[unlikely]] {
                     const unsigned short color = (bits >> c & 1u) != 0 ? ink : paper;
                     if (color != on_lines) {
                         bus::write_data_in_run(run, color);
                         on_lines = color;
                         --words;
                     }
+                }
+                write_again(words);
+            }
+            if (low < high) {
+                words = last_width;
+                const unsigned short color = (bits >> low & 1u) != 0 ? ink : paper;
+                if (color != on_lines) {
+                    bus::write_data_in_run(run, color);
+                    on_lines = color;
+                    --words;
                 }
                 write_again(words);
             }
@@ -417,14 +432,30 @@ template <bool kBackground>
     pixels::close_screen_block();
 }
 
+// The cell blocks, a function of its own per size (never inline, on a board that runs code
+// from where it is stored as well), so that the frame under the bus steps is one copy's and
+// the glyph's other ways keep theirs small.
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_1(const Paint& p) { paint_cell_block<1>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_2(const Paint& p) { paint_cell_block<2>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_3(const Paint& p) { paint_cell_block<3>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_any(const Paint& p) { paint_cell_block<0>(p); }
+
 // The plain glyph and the highlighted one, where the board runs code fastest. At size 1 a
 // plain glyph's stretches of ink are short: point by point with the bus constants kept in
 // registers it costs less than as runs, each with its address set and index.
 TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp<ScreenEdges>, false>(p); }
 TFT32_RAMFUNC void paint_plain_runs(const Paint& p) { paint_runs<false>(p); }
-TFT32_RAMFUNC void paint_highlighted_runs(const Paint& p) {
-    if (p.slant == 0) return paint_cell_block(p);
-    paint_runs<true>(p);
+[[gnu::noinline]] TFT32_RAMFUNC void paint_slanted_highlighted_runs(const Paint& p) { paint_runs<true>(p); }
+// Each way its own function (tail calls), so that the frames under the bus steps stay one
+// way's.
+void paint_highlighted(const Paint& p) {
+    if (p.slant != 0) return paint_slanted_highlighted_runs(p);
+    switch (p.size) {
+        case 1: return paint_cell_block_1(p);
+        case 2: return paint_cell_block_2(p);
+        case 3: return paint_cell_block_3(p);
+        default: return paint_cell_block_any(p);
+    }
 }
 
 template <typename Coord, typename Stamp>
@@ -442,7 +473,7 @@ void paint_rows(const Paint& p) {
         return paint_with<int64_t, BrushStamp<int64_t>>(p);
     }
     if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
-        if (block && p.background) return paint_highlighted_runs(p);
+        if (block && p.background) return paint_highlighted(p);
         if (block && p.size == 1 && clip::is_whole_screen()) return paint_unit(p);
         if (block && p.size == 1) return paint_in_flash<int32_t, UnitStamp<Edges>, false>(p);
         if (block) return paint_plain_runs(p);

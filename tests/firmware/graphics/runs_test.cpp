@@ -231,6 +231,10 @@ TEST_P(Runs, GlyphsAreTheirPointsOneByOneCutToTheClipRectangle) {
         {'A', 3, 100, 220, true, true},  // across the bottom
         {'A', 2, 0, 100, true, true},    // italic rows past the right edge
         {154, 4, 150, 100, false, false},
+        // Upright highlighted cells, one window block each, at every size drawn its own way.
+        {'W', 2, 50, 20, true, false},   {154, 4, 150, 100, true, false}, {'A', 1, 0, 5, true, false},
+        {'g', 3, 300, 228, true, false},  // across the left edge and the bottom
+        {'W', 5, 150, -30, true, false},  // above the top
     };
     tftlcd_set_font_color(kInk);
     tftlcd_text_highlight_color(kPaper);
