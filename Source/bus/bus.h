@@ -60,6 +60,20 @@ namespace bus {
     port::write_strobe();
 }
 
+/// write_data of the word the data lines hold already (the last one written, in a run or
+/// not): its WR strobe alone.
+[[gnu::always_inline]] inline void write_data_again() { port::write_strobe(); }
+
+/// write_data(c) as the first word of a run (further words: write_data_in_run, or
+/// write_data_again), and the run; close_run(run) ends it before any other step of the bus.
+[[gnu::always_inline]] inline port::SendRun write_data_opening_run(unsigned short c) {
+    const port::SendRun run = port::send_opening_run(c);
+    port::write_strobe();
+    return run;
+}
+/// Ends a run opened with write_data_opening_run (or pixels::open_run_in_loop).
+[[gnu::always_inline]] inline void close_run(port::SendRun run) { port::send_run_end(run); }
+
 /// The registers one addressed GRAM write goes through: the address counter's two halves
 /// and the data register.
 struct PointRegisters {

@@ -135,6 +135,19 @@ void open_block_part(int64_t first_line, int64_t first_column, const BlockCut& c
     open_burst();
 }
 
+bool open_screen_block(int64_t left, int64_t top, int64_t width, int64_t height, BlockCut& cut) {
+    // GRAM lines are the screen's rows from the bottom up.
+    const int64_t first_line = screen::last_row() - (top + height - 1);
+    if (!cut_block(first_line, height, left, width, cut)) return false;
+    open_block_part(first_line, left, cut);
+    return true;
+}
+
+void close_screen_block() {
+    wr_dat_stop();
+    window::horizontal_first();
+}
+
 }  // namespace pixels
 
 extern "C" {

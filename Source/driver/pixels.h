@@ -133,8 +133,8 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 /// What RowRuns::begin(x, y) does for a row whose GRAM X (gram_x(y)) is given, inline, for
 /// the loops that write many short runs (glyph rows): the address set and the GRAM index in
 /// the pin steps of a point's write, `cursor` looked up once, the bus constants kept in
-/// registers. The caller sends the run's words with bus::write_data_in_run(run, word), then
-/// closes it with close_run_in_loop. The entry mode must have been switched (RowRuns::prepare)
+/// registers. The caller sends the run's words with bus::write_data_in_run(run, word), ends
+/// the run (bus::close_run) and closes it with close_run_in_loop. The entry mode must have been switched (RowRuns::prepare)
 /// and (x, y) lie inside the clip rectangle.
 [[gnu::always_inline]] inline port::SendRun open_run_in_loop(window::CursorRegisters cursor, unsigned int x,
                                                             unsigned int gram_x_of_row) {
@@ -158,6 +158,27 @@ constexpr unsigned int gram_x(unsigned int y) { return (239u - y) & 0xFFu; }
 }
 /// Closes a run opened with open_run_in_loop: CS high.
 [[gnu::always_inline]] inline void close_run_in_loop() { LCD_CS(1); }
+
+/// For the loops that write several short runs on one screen row (glyph rows): after a run
+/// of the row opened with open_run_in_loop, open_run_on_row_in_loop(cursor, x) addresses
+/// point x of the same row and opens a run in the same way. The runs advance along the row and
+/// leave its part of the address as it was, so a further run costs its column's register
+/// write, the GRAM index and its words. (x, y) inside the clip rectangle.
+[[gnu::always_inline]] inline port::SendRun open_run_on_row_in_loop(window::CursorRegisters cursor, unsigned int x) {
+    LCD_CS(0);
+    LCD_RS(0);
+    LCD_RD(1);
+    const port::SendRun run = port::send_opening_run(cursor.y);
+    port::write_strobe();
+    LCD_RS(1);
+    bus::write_data_in_run(run, x);
+    LCD_CS(1);
+    LCD_CS(0);
+    LCD_RS(0);
+    bus::write_data_in_run(run, reg::GRAM_DATA);
+    LCD_RS(1);
+    return run;
+}
 
 /// Whether the GRAM window may be other than the whole GRAM: the window blocks (grid text,
 /// bar graph, bitmaps) leave it on their block, as callers know them to. The runs below need
@@ -227,6 +248,17 @@ bool cut_block(int64_t first_line, int64_t lines, int64_t first_column, int64_t 
 /// caller sends the part's words, line by line, then closes with wr_dat_stop and
 /// window::horizontal_first; the window stays on the part.
 void open_block_part(int64_t first_line, int64_t first_column, const BlockCut& cut);
+
+/// A screen rectangle as one window block, cut to the clip rectangle, for the drawings that
+/// send every point of a rectangle (glyph cells): the rectangle of `width` columns from
+/// `left` and `height` rows from `top`. False when nothing of it is inside; else `cut` says
+/// which part is (its lines are the rectangle's rows counted from its bottom row up, its
+/// columns counted from its left), and the burst is open: the caller sends the part's words
+/// row by row from the bottom row up, each row from left to right, then closes with
+/// close_screen_block. The window stays on the part.
+bool open_screen_block(int64_t left, int64_t top, int64_t width, int64_t height, BlockCut& cut);
+/// Closes the burst open_screen_block opened and gives the entry mode its usual order back.
+void close_screen_block();
 
 }  // namespace pixels
 #endif

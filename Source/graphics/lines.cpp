@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "float_to_int.h"
-#include "line_runs.h"
+#include "driver/pixels.h"
 
 namespace {
 
@@ -69,55 +69,7 @@ bool keep_within_range(PolarEnd& a, PolarEnd& b) {
     return true;
 }
 
-// The pixels of the line from (x0, y0) to (x1, y1), in order, a stretch of the major axis
-// at one minor coordinate at a time. The differences and the error term are 64 bits wide:
-// between any two int points the doubled differences exceed an int. Ties (fraction exactly
-// 0) step the minor axis: it advances toward the end point first, so A->B and B->A may
-// pick different pixels. x is the major axis when |dx| > |dy|, y otherwise (the diagonal
-// and the single point included). With `rows`, the stretches of a flat line are its runs;
-// otherwise every point is written alone, in order.
-void line_stretches(pixels::RowRuns* rows, int x0, int y0, int x1, int y1, unsigned short color) {
-    int64_t dy = static_cast<int64_t>(y1) - y0;
-    int64_t dx = static_cast<int64_t>(x1) - x0;
-    const int stepy = dy < 0 ? -1 : 1;
-    const int stepx = dx < 0 ? -1 : 1;
-    dy = (dy < 0 ? -dy : dy) * 2;
-    dx = (dx < 0 ? -dx : dx) * 2;
-    const bool x_major = dx > dy;
-    int major = x_major ? x0 : y0, minor = x_major ? y0 : x0;
-    const int major_end = x_major ? x1 : y1;
-    const int major_step = x_major ? stepx : stepy, minor_step = x_major ? stepy : stepx;
-    const int64_t d_major = x_major ? dx : dy, d_minor = x_major ? dy : dx;
-    int64_t fraction = d_minor - (d_major / 2);
-    int first = major;
-    for (;;) {
-        const bool last_point = major == major_end;
-        if (last_point || fraction >= 0) {
-            // The stretch from `first` to `major` at `minor` ends here.
-            if (rows != nullptr && x_major) {
-                rows->fill_between(first, major, minor, color);
-            } else {
-                for (int along = first;; along += major_step) {
-                    tftlcd_write_pixel(static_cast<unsigned int>(x_major ? along : minor),
-                                       static_cast<unsigned int>(x_major ? minor : along), color);
-                    if (along == major) break;
-                }
-            }
-            if (last_point) return;
-            minor += minor_step;
-            fraction -= d_major;
-            first = major + major_step;
-        }
-        major += major_step;
-        fraction += d_minor;
-    }
-}
-
 }  // namespace
-
-void graphics::draw_line_runs(pixels::RowRuns& rows, int x0, int y0, int x1, int y1, unsigned short color) {
-    line_stretches(&rows, x0, y0, x1, y1, color);
-}
 
 extern "C" {
 

@@ -319,6 +319,7 @@ template <bool kBackground>
                     const unsigned short color = (ink_bits >> c & 1u) != 0 ? ink : paper;
                     for (int32_t x = first_x(c), end = last_x(c); x <= end; ++x) bus::write_data_in_run(run, color);
                 }
+                bus::close_run(run);
                 pixels::close_run_in_loop();
                 continue;
             }
@@ -333,18 +334,137 @@ template <bool kBackground>
                 const int32_t from = first_x(stretch_high), to = last_x(c + 1);
                 const port::SendRun run = pixels::open_run_in_loop(cursor, static_cast<unsigned int>(from), gram_x);
                 for (int32_t x = from; x <= to; ++x) bus::write_data_in_run(run, ink);
+                bus::close_run(run);
                 pixels::close_run_in_loop();
             }
         }
     }
 }
 
+// A word the data lines hold already, `n` (>= 0) times: its strobes alone, four a pass, the
+// rest without a loop (a column of a small size is a word or two).
+[[gnu::always_inline]] inline void write_again(int32_t n) {
+    for (; n >= 4; n -= 4) {
+        bus::write_data_again();
+        bus::write_data_again();
+        bus::write_data_again();
+        bus::write_data_again();
+    }
+    if ((n & 2) != 0) {
+        bus::write_data_again();
+        bus::write_data_again();
+    }
+    if ((n & 1) != 0) bus::write_data_again();
+}
+
+// Effect 0 with the background and no slant: the glyph's cell, a rectangle, as one window
+// block. Its screen rows go from the bottom up, each from the last column to the first,
+// `size` words a column in its colour, each stretch of columns of one colour its word once
+// and then its strobes alone. The same points in the same colours as the runs.
+// kSize: the size when compiled (the usual small sizes, whose columns are then a fixed
+// number of strobes), 0 for any.
+template <int32_t kSize>
+[[gnu::always_inline]] inline void paint_cell_block(const Paint& p) {
+    const int32_t size = kSize != 0 ? kSize : p.size;
+    const int32_t right = screen::pen_column() - p.pen_x;  // column 0's first point
+    const int32_t columns = p.columns;
+    const int64_t left = int64_t{right} - int64_t{columns - 1} * size;
+    pixels::BlockCut cut;
+    if (!pixels::open_screen_block(left, p.pen_y, int64_t{columns} * size, int64_t{persian::kGlyphRows} * size, cut))
+        return;
+    const uint32_t column_mask = (1u << p.columns) - 1;
+    const unsigned short ink = static_cast<unsigned short>(p.ink), paper = static_cast<unsigned short>(p.paper);
+    // The columns the part holds, from its left: glyph column `high` first, `first_width`
+    // of its words, then full columns, the last one `last_width` wide.
+    const int32_t skip = static_cast<int32_t>(cut.skip_columns);
+    const int32_t high = columns - 1 - skip / size;
+    const int32_t first_width = size - skip % size;
+    const int32_t end = skip + static_cast<int32_t>(cut.columns);  // past the part, from the cell's left
+    const int32_t low = columns - 1 - (end - 1) / size;
+    const int32_t last_width = (end - 1) % size + 1;
+    // The part's first line, counted from the cell's top row, its glyph row, and how many
+    // lines of the part that glyph row still holds.
+    const int32_t line_row = persian::kGlyphRows * size - 1 - static_cast<int32_t>(cut.skip_lines);
+    int32_t glyph_row = line_row / size;
+    int32_t left_in_row = line_row % size + 1;
+    unsigned short on_lines = ((p.rows[glyph_row] & column_mask) >> high & 1u) != 0 ? ink : paper;
+    const port::SendRun run = bus::write_data_opening_run(on_lines);
+    int32_t written = 1;  // of the first stretch's words
+    for (uint32_t line = 0;;) {
+        const uint32_t bits = p.rows[glyph_row] & column_mask;
+        // Bit c set: column c differs in colour from column c + 1, its left neighbour.
+        const uint32_t changes = bits ^ (bits >> 1);
+        const unsigned short high_color = (bits >> high & 1u) != 0 ? ink : paper;
+        // The glyph row's lines of the part, each the same words.
+        for (;;) {
+            int32_t words = (high == low ? static_cast<int32_t>(cut.columns) : first_width) - written;
+            written = 0;
+            if (high_color != on_lines) {
+                bus::write_data_in_run(run, high_color);
+                on_lines = high_color;
+                --words;
+            }
+            write_again(words);
+            // The columns after the first, the last one `last_width` wide: most keep the
+            // word of the one before, so that way runs straight on.
+            for (int32_t c = high - 1; c > low; --c) {
+                words = size;
+                if ((changes >> c & 1u) != 0) [[unlikely]] {
+                    const unsigned short color = (bits >> c & 1u) != 0 ? ink : paper;
+                    if (color != on_lines) {
+                        bus::write_data_in_run(run, color);
+                        on_lines = color;
+                        --words;
+                    }
+                }
+                write_again(words);
+            }
+            if (low < high) {
+                words = last_width;
+                const unsigned short color = (bits >> low & 1u) != 0 ? ink : paper;
+                if (color != on_lines) {
+                    bus::write_data_in_run(run, color);
+                    on_lines = color;
+                    --words;
+                }
+                write_again(words);
+            }
+            if (++line == cut.lines) break;
+            if (--left_in_row == 0) break;
+        }
+        if (line == cut.lines) break;
+        --glyph_row;
+        left_in_row = size;
+    }
+    bus::close_run(run);
+    pixels::close_screen_block();
+}
+
+// The cell blocks, a function of its own per size (never inline, on a board that runs code
+// from where it is stored as well), so that the frame under the bus steps is one copy's and
+// the glyph's other ways keep theirs small.
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_1(const Paint& p) { paint_cell_block<1>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_2(const Paint& p) { paint_cell_block<2>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_3(const Paint& p) { paint_cell_block<3>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_cell_block_any(const Paint& p) { paint_cell_block<0>(p); }
+
 // The plain glyph and the highlighted one, where the board runs code fastest. At size 1 a
 // plain glyph's stretches of ink are short: point by point with the bus constants kept in
 // registers it costs less than as runs, each with its address set and index.
 TFT32_RAMFUNC void paint_unit(const Paint& p) { paint<int32_t, UnitStamp<ScreenEdges>, false>(p); }
 TFT32_RAMFUNC void paint_plain_runs(const Paint& p) { paint_runs<false>(p); }
-TFT32_RAMFUNC void paint_highlighted_runs(const Paint& p) { paint_runs<true>(p); }
+[[gnu::noinline]] TFT32_RAMFUNC void paint_slanted_highlighted_runs(const Paint& p) { paint_runs<true>(p); }
+// Each way its own function (tail calls), so that the frames under the bus steps stay one
+// way's.
+void paint_highlighted(const Paint& p) {
+    if (p.slant != 0) return paint_slanted_highlighted_runs(p);
+    switch (p.size) {
+        case 1: return paint_cell_block_1(p);
+        case 2: return paint_cell_block_2(p);
+        case 3: return paint_cell_block_3(p);
+        default: return paint_cell_block_any(p);
+    }
+}
 
 template <typename Coord, typename Stamp>
 void paint_with(const Paint& p) {
@@ -362,7 +482,7 @@ void paint_rows(const Paint& p) {
         return paint_with<int64_t, BrushStamp<int64_t>>(p);
     }
     if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
-        if (block && p.background) return paint_highlighted_runs(p);
+        if (block && p.background) return paint_highlighted(p);
         if (block && p.size == 1 && clip::is_whole_screen()) return paint_unit(p);
         if (block && p.size == 1) return paint_in_flash<int32_t, UnitStamp<Edges>, false>(p);
         if (block) return paint_plain_runs(p);

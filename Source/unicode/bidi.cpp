@@ -8,18 +8,32 @@ namespace unicode {
 
 // ---- character properties ----
 
+namespace {
+// The classes found last, by code point: a paragraph asks for each of its characters' class
+// several times (resolving it, its lines' levels, its direction runs), and each answer is a
+// search of the ranges. Direct-mapped; an entry is (cp + 1) << 5 | class, 0 while empty.
+// (Nothing draws from an interrupt, so nothing else uses it meanwhile.)
+constexpr unsigned kClassCacheSize = 32;
+constinit uint32_t class_cache[kClassCacheSize] = {};
+}  // namespace
+
 BidiClass bidi_class(char32_t cp) {
     using tables::kBidiClassRanges;
     if (cp > 0x10FFFF) return BidiClass::L;
+    const uint32_t code = static_cast<uint32_t>(cp);
+    uint32_t& cached = class_cache[(code ^ code >> 5) % kClassCacheSize];
+    if (cached >> 5 == code + 1) return static_cast<BidiClass>(cached & 0x1F);
     // The last range whose first code point is <= cp: its packed word is <= cp << 5 | 31.
-    const uint32_t key = static_cast<uint32_t>(cp) << 5 | 0x1F;
+    const uint32_t key = code << 5 | 0x1F;
     int low = 0, high = tables::kBidiClassRangeCount - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
         if (kBidiClassRanges[middle].packed <= key) low = middle;
         else high = middle - 1;
     }
-    return static_cast<BidiClass>(kBidiClassRanges[low].packed & 0x1F);
+    const uint32_t found = kBidiClassRanges[low].packed & 0x1F;
+    cached = (code + 1) << 5 | found;
+    return static_cast<BidiClass>(found);
 }
 
 namespace {

@@ -59,7 +59,8 @@ int cell_left(int pen_x, int advance, int size) { return screen::pen_column() - 
 // The ink of `glyph` at size 1 with its box's top left at screen (x, y): the glyph's hot
 // path. Its pixels are read in their order (rows follow each other unpadded), each a pixel
 // write inline, the cursor registers looked up once a glyph and the GRAM X once a row, rows
-// and columns off the screen passed over (as the Persian rasteriser's size-1 stamp does).
+// and columns off the clip rectangle passed over (as the Persian rasteriser's size-1 stamp
+// does).
 // From SRAM on the SAM7X.
 TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y,
                                  const GlyphPaint& paint) {
@@ -69,11 +70,12 @@ TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyp
     const int ink = paint.ink, paper = paint.paper;
     const bool background = paint.background;
     const InkLayer layer = paint.layer;
+    const int left = clip::area.left, right = clip::right(), top = clip::area.top, bottom = clip::bottom();
     const uint8_t* next = font.bitmaps + glyph.bitmap;
     unsigned byte = 0, bits = 0;  // the byte being read and how many of its bits are left
     for (int r = 0; r < glyph.height; ++r) {
         const int py = y + r;
-        const bool on_screen = py >= 0 && py < HEIGHT;
+        const bool on_screen = py >= top && py <= bottom;  // inside the clip rectangle's rows
         const unsigned gram_x = pixels::gram_x(static_cast<unsigned>(py));
         for (int c = 0; c < glyph.width; ++c) {
             if (bits == 0) {
@@ -83,8 +85,8 @@ TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyp
             bits -= bpp;
             const unsigned value = (byte >> bits) & full;
             if (value == 0 || !on_screen) continue;
-            const unsigned px = static_cast<unsigned>(x + c);
-            if (px >= static_cast<unsigned>(WIDTH)) continue;
+            const int px = x + c;
+            if (px < left || px > right) continue;
             const bool strong = value * 2 >= full;
             if ((layer == InkLayer::faint && strong) || (layer == InkLayer::strong && !strong)) continue;
             int color = ink;
@@ -92,35 +94,85 @@ TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyp
                 color = value >= full ? ink : blend(ink, paper, value, full);
             else if (!strong)
                 continue;  // without a known background, faint edges are left out
-            pixels::write_pixel_in_loop(cursor, px, gram_x, color);
+            pixels::write_pixel_in_loop(cursor, static_cast<unsigned>(px), gram_x, color);
         }
     }
 }
 
-// The same without a background: the pixels of at least half ink, in the ink colour. Apart,
-// so that its loop keeps the few values it needs (and the bus constants) in registers.
+// The same without a background: the pixels of at least half ink, in the ink colour, each
+// stretch of them along a row one run (the row addressed with the first, then each a
+// column's register write, the index and its words: four strobes for a lone pixel, where a
+// point write takes six), cut to the clip rectangle.
+// Apart, so that its loop keeps the few values it needs (and the bus constants) in registers.
 TFT32_RAMFUNC void draw_ink_unit_transparent(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y,
                                              int ink) {
-    const window::CursorRegisters cursor = window::cursor_registers();
+    // A command-set controller has no address registers to keep, and a turned screen's rows
+    // are not the GRAM's: their runs go whole, mapped.
+    const bool by_commands = !pixels::loop_writes();
+    const window::CursorRegisters cursor = by_commands ? window::CursorRegisters{} : window::cursor_registers();
+    const int left = clip::area.left, right = clip::right(), top = clip::area.top, bottom = clip::bottom();
+    pixels::RowRuns runs;  // the entry mode switched before the first run, back at the end
+    const unsigned short word = static_cast<unsigned short>(ink);
     const unsigned bpp = font.bits_per_pixel;
     const unsigned full = (1u << bpp) - 1;
     const unsigned half = (full + 1) / 2;  // the least value of at least half ink
-    const uint8_t* next = font.bitmaps + glyph.bitmap;
-    unsigned byte = 0, bits = 0;
+    const uint8_t* const box = font.bitmaps + glyph.bitmap;
+    const int width = glyph.width;
     for (int r = 0; r < glyph.height; ++r) {
         const int py = y + r;
-        // A row off the screen is read all the same (rows are not padded), written nowhere.
-        const unsigned right = py >= 0 && py < HEIGHT ? static_cast<unsigned>(WIDTH) : 0u;
+        if (py < top || py > bottom) continue;  // rows are not padded: the next is found by its place
         const unsigned gram_x = pixels::gram_x(static_cast<unsigned>(py));
-        for (int c = 0; c < glyph.width; ++c) {
-            if (bits == 0) {
-                byte = *next++;
-                bits = 8;
+        bool row_set = false;  // the row addressed by a run of it
+        // The row in pieces of up to 32 columns, each as bits (its first column the top bit).
+        for (int from_column = 0; from_column < width; from_column += 32) {
+            const int columns = width - from_column < 32 ? width - from_column : 32;
+            unsigned bit = (static_cast<unsigned>(r) * static_cast<unsigned>(width) + static_cast<unsigned>(from_column)) * bpp;
+            uint32_t strong = 0;
+            if (bpp == 1) {
+                // A byte's bits at a time.
+                for (int left_to_read = columns; left_to_read > 0;) {
+                    const unsigned offset = bit & 7u;
+                    const unsigned take = 8 - offset < static_cast<unsigned>(left_to_read) ? 8 - offset : static_cast<unsigned>(left_to_read);
+                    strong = strong << take | (static_cast<unsigned>(box[bit >> 3]) >> (8 - offset - take) & ((1u << take) - 1));
+                    bit += take;
+                    left_to_read -= static_cast<int>(take);
+                }
+            } else {
+                for (int c = 0; c < columns; ++c, bit += bpp)
+                    strong = strong << 1 | (((static_cast<unsigned>(box[bit >> 3]) >> (8 - bpp - (bit & 7u))) & full) >= half ? 1u : 0u);
             }
-            bits -= bpp;
-            if (((byte >> bits) & full) < half) continue;
-            const unsigned px = static_cast<unsigned>(x + c);
-            if (px < right) pixels::write_pixel_in_loop(cursor, px, gram_x, ink);
+            strong <<= 32 - columns;
+            // Each stretch of strong pixels, cut to the clip rectangle, as a run.
+            int c = x + from_column;
+            while (strong != 0) {
+                while ((strong & 0x80000000u) == 0) {
+                    strong <<= 1;
+                    ++c;
+                }
+                int from = c;
+                while ((strong & 0x80000000u) != 0) {
+                    strong <<= 1;
+                    ++c;
+                }
+                int to = c - 1;
+                if (from < left) from = left;
+                if (to > right) to = right;
+                if (from > to) continue;
+                if (by_commands) [[unlikely]] {
+                    runs.fill(from, to, py, word);
+                    continue;
+                }
+                runs.prepare();
+                // The row's first run addresses the row too; the others their column alone.
+                const port::SendRun run = row_set
+                                              ? pixels::open_run_on_row_in_loop(cursor, static_cast<unsigned>(from))
+                                              : pixels::open_run_in_loop(cursor, static_cast<unsigned>(from), gram_x);
+                row_set = true;
+                bus::write_data_in_run(run, word);
+                for (int n = to - from; n > 0; --n) bus::write_data_again();
+                bus::close_run(run);
+                pixels::close_run_in_loop();
+            }
         }
     }
 }
@@ -131,16 +183,11 @@ void draw_ink(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y, in
     // Cheap rejection of glyphs wholly off the screen.
     if (x >= screen::width() || y >= screen::height() || x + glyph.width * size <= 0 || y + glyph.height * size <= 0)
         return;
-    // The loops that keep the address registers, which know only the screen's edges, where
-    // the addresses are the GRAM's and the clip rectangle the whole screen; elsewhere each
-    // pixel a block of one, cut to the clip rectangle.
-    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
-        if (paint.background)
-            draw_ink_unit(font, glyph, x, y, paint);
-        else
-            draw_ink_unit_transparent(font, glyph, x, y, paint.ink);
-        return;
-    }
+    if (size == 1 && !paint.background) return draw_ink_unit_transparent(font, glyph, x, y, paint.ink);
+    // The inline writes keep a register-indexed controller's address registers, upright: on a
+    // command-set controller or a turned screen the blended pixels go through
+    // tftlcd_write_pixel, as at the other sizes.
+    if (size == 1 && pixels::loop_writes()) return draw_ink_unit(font, glyph, x, y, paint);
     for (int r = 0; r < glyph.height; ++r) {
         const int py = y + r * size;
         if (py + size <= 0 || py >= screen::height()) continue;
@@ -226,21 +273,14 @@ void bitmap_draw_marks(const TextFont& font, const GlyphAt& base, const GlyphCha
     }
 }
 
-// The cell at size 1: a pixel write inline for each of its points on the screen, from SRAM on
-// the SAM7X like the ink.
-TFT32_RAMFUNC void paint_cell_unit(int left, int top, int width, int height, int paper) {
-    const window::CursorRegisters cursor = window::cursor_registers();
-    const int x0 = left < 0 ? 0 : left, x1 = left + width > WIDTH ? WIDTH : left + width;
-    const int y0 = top < 0 ? 0 : top, y1 = top + height > HEIGHT ? HEIGHT : top + height;
-    for (int y = y0; y < y1; ++y) {
-        const unsigned gram_x = pixels::gram_x(static_cast<unsigned>(y));
-        for (int x = x0; x < x1; ++x) pixels::write_pixel_in_loop(cursor, static_cast<unsigned>(x), gram_x, paper);
-    }
+// The cell at size 1: a rectangle of paper, cut to the clip rectangle.
+void paint_cell_unit(int left, int top, int width, int height, int paper) {
+    pixels::fill_area(left, top, left + width - 1, top + height - 1, static_cast<unsigned short>(paper));
 }
 
 void bitmap_paint_cell(const TextFont& font, const GlyphAt& at, int advance) {
     const int size = at.size, left = cell_left(at.pen_x, advance, size);
-    if (size == 1 && pixels::loop_writes() && clip::is_whole_screen()) {
+    if (size == 1) {
         paint_cell_unit(left, at.y, advance, font.line_height(), at.paint.paper);
         return;
     }

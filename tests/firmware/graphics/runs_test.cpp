@@ -92,6 +92,13 @@ const Shape kShapes[] = {
     {"filled ellipse over the bottom", Kind::ellipse, 160, 160, 120, 100, 0, true},
     {"filled tall ellipse", Kind::ellipse, 60, 120, 10, 110, 0, true},
     {"filled ellipse over the right edge", Kind::ellipse, 300, 120, 40, 30, 0, true},
+    {"filled ellipse, negative a", Kind::ellipse, 160, 120, -70, 50, 0, true},
+    {"ellipse, negative a", Kind::ellipse, 160, 120, -70, 50, 0, false},
+    {"filled ellipse of a = 0", Kind::ellipse, 160, 120, 0, 50, 0, true},
+    {"filled ellipse of b = 1", Kind::ellipse, 160, 120, 90, 1, 0, true},
+    {"filled ellipse wider than 2^15", Kind::ellipse, 160, 120, 40000, 30, 0, true},
+    {"filled ellipse, centre far left", Kind::ellipse, -2000000, 120, 2000100, 60, 0, true},
+    {"filled ellipse over the top", Kind::ellipse, 100, 10, 60, 90, 0, true},
 };
 
 const Clip kClips[] = {
@@ -155,6 +162,26 @@ TEST_P(Runs, EveryShapeIsItsPointByPointDrawingCutToTheClipRectangle) {
     }
 }
 
+// The ellipse's boundary columns come from integers where they settle them and from the
+// floating-point steps elsewhere: across many sizes (both signs of a, flat and tall), every
+// filled and outlined ellipse is its point-by-point drawing.
+// Arithmetic that no controller changes: run on one of them.
+class EllipseSizes : public Runs {};
+TEST_P(EllipseSizes, EllipsesOfManySizesAreTheirPointByPointDrawing) {
+    const int sizes[] = {1, 2, 3, 5, 8, 13, 34, 89, 144};
+    for (const int a : sizes)
+        for (const int b : sizes)
+            for (const int sign : {1, -1})
+                for (const bool fill : {true, false}) {
+                    const Shape s{"", Kind::ellipse, 157, 118, sign * a, b, 0, fill};
+                    paint_gram(kBackground);
+                    draw(s);
+                    Canvas expected(kBackground, kScreen);
+                    draw_reference(expected, s);
+                    EXPECT_EQ(differences(expected), "") << "a " << sign * a << ", b " << b << (fill ? ", filled" : "");
+                }
+}
+
 // The runs leave the controller as they found it: the next single point lands where it
 // should, with the whole window and the entry mode the controller was programmed with.
 TEST_P(Runs, LeaveTheEntryModeAndTheWindowForTheNextPoint) {
@@ -204,6 +231,10 @@ TEST_P(Runs, GlyphsAreTheirPointsOneByOneCutToTheClipRectangle) {
         {'A', 3, 100, 220, true, true},  // across the bottom
         {'A', 2, 0, 100, true, true},    // italic rows past the right edge
         {154, 4, 150, 100, false, false},
+        // Upright highlighted cells, one window block each, at every size drawn its own way.
+        {'W', 2, 50, 20, true, false},   {154, 4, 150, 100, true, false}, {'A', 1, 0, 5, true, false},
+        {'g', 3, 300, 228, true, false},  // across the left edge and the bottom
+        {'W', 5, 150, -30, true, false},  // above the top
     };
     tftlcd_set_font_color(kInk);
     tftlcd_text_highlight_color(kPaper);
@@ -240,5 +271,6 @@ TEST_P(Runs, GlyphsAreTheirPointsOneByOneCutToTheClipRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, Runs, ::testing::Values("9325", "9328", "9320", "9300", "8989", "8999"));
+INSTANTIATE_TEST_SUITE_P(OneController, EllipseSizes, ::testing::Values("9325"));
 
 }  // namespace

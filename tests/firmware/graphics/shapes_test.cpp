@@ -288,7 +288,9 @@ const Segments kSmallEllipse = {
 TEST_F(Shapes, EllipseOutlineIsAChainOfRowSegments) {
     tftlcd_draw_elliptic(100, 100, 3, 2, 0, kInk);
     const Points pixels = screen_points();
-    EXPECT_EQ(write_counts(pixels), write_counts(lines_of(kSmallEllipse))) << "each segment's points, as runs";
+    std::map<Point, int> once;
+    for (const Point& p : distinct(lines_of(kSmallEllipse))) once[p] = 1;
+    EXPECT_EQ(write_counts(pixels), once) << "each segment's points, as runs, a point the segments share once";
 }
 
 TEST_F(Shapes, FilledEllipseAddsATwoRowBlockAfterEachRowsSegments) {
@@ -305,10 +307,10 @@ TEST_F(Shapes, FilledEllipseAddsATwoRowBlockAfterEachRowsSegments) {
             for (int x = left[0]; x <= right[2]; ++x) expected.emplace_back(x, y);
     }
     EXPECT_EQ(distinct(pixels), distinct(expected));
-    // A row two blocks cover is written once where their spans meet.
+    // A row two blocks and their segments cover is written once, each point once.
     EXPECT_LT(pixels.size(), expected.size());
     for (const auto& [point, count] : write_counts(pixels))
-        EXPECT_LE(count, 3) << "(" << point.first << ", " << point.second << "): a block's row and two segments at most";
+        EXPECT_EQ(count, 1) << "(" << point.first << ", " << point.second << ")";
 }
 
 TEST_F(Shapes, EllipseWithoutWidthIsAVerticalLineDrawnTwice) {
@@ -353,8 +355,8 @@ TEST_F(Shapes, EllipseWithHugeAxes) {
     panel().set_logging(false);
     const std::uint64_t before = pixel_strobes();
     tftlcd_draw_elliptic(160, 120, 0, 46341, 0, kInk);
-    EXPECT_EQ(pixel_strobes() - before, 4u * 240) << "each screen row from the segments either side of it, "
-                                                     "on both sides; nothing beyond the screen";
+    EXPECT_EQ(pixel_strobes() - before, 240u) << "each screen row's point once, though the segments either side "
+                                                 "of it on both sides reach it; nothing beyond the screen";
     int inked = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {

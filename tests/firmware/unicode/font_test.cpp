@@ -345,3 +345,42 @@ TEST_F(FontDrawing, NothingIsWrittenOffTheScreen) {
 }
 
 }  // namespace
+
+// The clip rectangle bounds the Unicode path as it bounds every other drawing: with it, the
+// screen is the drawing without it cut to it, pixel for pixel, on the transparent and the
+// painted paths, smooth and one-bit, at size 1 and larger.
+TEST_F(FontDrawing, TheClipRectangleCutsTheTextToItself) {
+    struct Clip {
+        int x0, y0, x1, y1;
+    };
+    const Clip clips[] = {{20, 12, 60, 30}, {0, 0, 319, 239}, {45, 0, 45, 239}, {0, 20, 319, 20}};
+    const std::string text = "Wg\xD8\xA8\xD9\x84 Ag";
+    for (const TextFont* font : {&unicode::kNotoSans16, &unicode::kNotoSans24Smooth})
+        for (const bool painted : {false, true})
+            for (const int size : {1, 2})
+                for (const Clip& c : clips) {
+                    SCOPED_TRACE(testing::Message() << (font == &unicode::kNotoSans16 ? "16 px" : "24 px smooth")
+                                                    << (painted ? ", painted" : "") << ", size " << size << ", clip "
+                                                    << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
+                    const auto draw = [&] {
+                        clean();
+                        unicode::draw_font_text(10, 8, text.data(), static_cast<int>(text.size()), *font, kInk,
+                                                painted ? kMarker : -1, size);
+                    };
+                    draw();
+                    std::vector<std::uint16_t> whole(320 * 240);
+                    for (int y = 0; y < 240; ++y)
+                        for (int x = 0; x < 320; ++x) whole[static_cast<std::size_t>(y * 320 + x)] = panel().screen(x, y);
+                    tftlcd_set_clip(c.x0, c.y0, c.x1, c.y1);
+                    draw();
+                    tftlcd_reset_clip();
+                    int differing = 0;
+                    for (int y = 0; y < 240; ++y)
+                        for (int x = 0; x < 320; ++x) {
+                            const bool inside = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+                            const std::uint16_t expected = inside ? whole[static_cast<std::size_t>(y * 320 + x)] : kPaper;
+                            if (panel().screen(x, y) != expected) ++differing;
+                        }
+                    EXPECT_EQ(differing, 0);
+                }
+}
