@@ -16,11 +16,11 @@ macro(tft32_board_options board)
         set(tft32_linker_script_name sam7x256.ld)
         set(tft32_startup_name startup.S)
         set(tft32_boot_checksum OFF)
-        # The code run from SRAM (TFT32_RAMFUNC): under 12 KB optimised, about 38 KB at -O0,
+        # The code run from SRAM (TFT32_RAMFUNC): under 16 KB optimised with both text paths, about 38 KB at -O0,
         # where the helpers it calls (the runs' among them) are not inlined
         # (board/sam7x/sam7x256.ld).
         set(tft32_board_link_options
-            "-Wl,--defsym=tft32_ramfunc_limit=$<IF:$<CONFIG:Release,MinSizeRel,RelWithDebInfo>,12288,40960>")
+            "-Wl,--defsym=tft32_ramfunc_limit=$<IF:$<CONFIG:Release,MinSizeRel,RelWithDebInfo>,16384,53248>")
     elseif("${board}" STREQUAL "lpc17xx")
         set(tft32_cpu_flags -mcpu=cortex-m3 -mthumb)
         set(tft32_linker_script_name lpc1768.ld)

@@ -26,10 +26,10 @@ __stack_abt_size__ = 0;
 __stack_und_size__ = 0;
 
 /* The most code TFT32_RAMFUNC may place in SRAM: optimised, the hot bus and drawing code
- * needs under 12 KB; unoptimised (Debug) the same functions take about 38 KB, helpers not inlined.
+ * needs under 16 KB (both text paths); unoptimised (Debug) the same functions take about 38 KB, helpers not inlined.
  * tft32::sam7x sets tft32_ramfunc_limit by build type; the rest of SRAM belongs to the stacks
  * and the data. */
-__ramfunc_limit__ = DEFINED(tft32_ramfunc_limit) ? tft32_ramfunc_limit : 12K;
+__ramfunc_limit__ = DEFINED(tft32_ramfunc_limit) ? tft32_ramfunc_limit : 16K;
 
 /* Program headers with the flash read-only and executable, the SRAM parts read-write
  * (the SRAM code read-only and executable, as it runs). A loader puts each segment at its

@@ -263,10 +263,10 @@ TEST(BrokenImage, SramCodeOutsideTheCopiedSpanSramOrFlashOrOverItsLimitFails) {
         {"run in the flash", [](ImageContents& i) { symbol(i, "__ramfunc_start__")->address = 0x00100400; }, "lies outside SRAM"},
         {"stored past the flash", [](ImageContents& i) { symbol(i, "__ramfunc_load__")->address = 0x0013FFE0; }, "outside the flash"},
         {"over the limit", [](ImageContents& i) {
-             i.sections[0].size = 12292;
-             i.sections[0].bytes.resize(12292);
-             symbol(i, "__ramfunc_end__")->address = 0x00200400 + 12292;
-         }, "12292 bytes of code in SRAM, more than the 12288 allowed"},
+             i.sections[0].size = 16388;
+             i.sections[0].bytes.resize(16388);
+             symbol(i, "__ramfunc_end__")->address = 0x00200400 + 16388;
+         }, "16388 bytes of code in SRAM, more than the 16384 allowed"},
         {"bounds around an empty section", [](ImageContents& i) { i.sections[0].size = 0; i.sections[0].bytes.clear(); },
          "but .ramfunc is empty"},
         {"not stored", [](ImageContents& i) { i.sections[0].has_contents = false; }, "not code stored in the image"},

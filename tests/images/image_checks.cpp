@@ -127,7 +127,7 @@ const BoardLayout& sam7x_layout() {
         .more_symbols = {"LowLevelInit"},
         .showcase_handlers = {"demo_idle"},
         .cortex_m = false,
-        .sram_code_limit = 12288,  // __ramfunc_limit__ of the linker script
+        .sram_code_limit = 16384,  // __ramfunc_limit__ of the linker script
     };
     return layout;
 }

@@ -32,8 +32,9 @@ void draw_scene() {
     tftlcd_set_font_color(WHITE);
     tftlcd_goto_xy(width - 3 - 230, 190);
     tftlcd_putsf_mix(reinterpret_cast<const unsigned char*>("\xC7\xE1\xD3\xE1\xC7\xE3 Ab"), 2);
-    // A clipped shape. (The Unicode path is left out: with the single-byte path beside it, an
-    // application built for size takes the SAM7X past its 4 KB of code in SRAM.)
+    // The Unicode path beside it: both text paths in one image, in the default font.
+    tft32_text(10, 130, "سلام Ab", 1, WHITE);
+    // A clipped shape.
     tftlcd_set_clip(150, 120, 235, 180);
     tftlcd_draw_circle(220, 170, 30, 1, MAGENTA);
     tftlcd_reset_clip();
