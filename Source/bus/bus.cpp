@@ -35,6 +35,22 @@ namespace bus {
 
 namespace {
 
+// The strobes of one pass of a repeated word (board/<board>/code_placement.h).
+constexpr unsigned int kRepeatedStrobesPerPass = TFT32_REPEATED_STROBES_PER_PASS;
+static_assert(kRepeatedStrobesPerPass == 16 || kRepeatedStrobesPerPass == 64, "the loop's unroll covers a pass");
+
+// As many passes of `strobes` WR strobes as `count` holds; `count` keeps the rest.
+template <unsigned int strobes>
+[[gnu::always_inline]] inline void strobe_passes(unsigned long& count) {
+    if (unsigned long passes = count / strobes; passes != 0) {
+        count %= strobes;
+        do {
+#pragma GCC unroll 64
+            for (unsigned int i = 0; i < strobes; ++i) port::write_strobe();
+        } while (--passes != 0);
+    }
+}
+
 // Pixels from a 4-byte aligned address as words of two: the one at the lower address in
 // the low half (both boards are little-endian). The word type may alias the pixels' own.
 using PixelPair = unsigned int __attribute__((may_alias));
@@ -62,16 +78,11 @@ TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
     --count;
-    // The word stays on the data lines: every further pixel is its strobe alone. Sixteen a
-    // pass, the pass count tested at the end only: the loop's own count and branch then
-    // cost little next to the port stores.
-    if (unsigned long blocks = count / 16; blocks != 0) {
-        count %= 16;
-        do {
-#pragma GCC unroll 16
-            for (int i = 0; i < 16; ++i) port::write_strobe();
-        } while (--blocks != 0);
-    }
+    // The word stays on the data lines: every further pixel is its strobe alone, in passes
+    // whose count is tested at the end only: the loop's own count and branch then cost little
+    // next to the port stores. A long pass where the board takes one, then passes of sixteen.
+    if constexpr (kRepeatedStrobesPerPass > 16) strobe_passes<kRepeatedStrobesPerPass>(count);
+    strobe_passes<16>(count);
     for (; count != 0; --count) port::write_strobe();
 }
 

@@ -6,3 +6,8 @@
 #pragma once
 
 #define TFT32_RAMFUNC
+
+// The strobes of one pass of a repeated word's loop (bus::write_repeated): from the flash the
+// branch back refills the flash accelerator's prefetch, a few cycles a pass that 64 strobes
+// share better than 16 (about 1.3 KB of flash).
+#define TFT32_REPEATED_STROBES_PER_PASS 64

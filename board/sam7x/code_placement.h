@@ -14,3 +14,7 @@
 #else
 #define TFT32_RAMFUNC __attribute__((section(".ramfunc"), noinline))
 #endif
+
+// The strobes of one pass of a repeated word's loop (bus::write_repeated): sixteen, from SRAM,
+// where the branch back costs little and every byte counts against .ramfunc.
+#define TFT32_REPEATED_STROBES_PER_PASS 16
