@@ -51,6 +51,15 @@ template <unsigned int strobes>
     }
 }
 
+// `count` strobes of the word on the data lines: every pixel is its strobe alone, in passes
+// whose count is tested at the end only, so that the loop's own count and branch cost little
+// next to the port stores: a long pass where the board takes one, then passes of sixteen.
+[[gnu::always_inline]] inline void strobes_again(unsigned long count) {
+    if constexpr (kRepeatedStrobesPerPass > 16) strobe_passes<kRepeatedStrobesPerPass>(count);
+    strobe_passes<16>(count);
+    for (; count != 0; --count) port::write_strobe();
+}
+
 // Pixels from a 4-byte aligned address as words of two: the one at the lower address in
 // the low half (both boards are little-endian). The word type may alias the pixels' own.
 using PixelPair = unsigned int __attribute__((may_alias));
@@ -77,14 +86,10 @@ using PixelPair = unsigned int __attribute__((may_alias));
 TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
-    --count;
-    // The word stays on the data lines: every further pixel is its strobe alone, in passes
-    // whose count is tested at the end only: the loop's own count and branch then cost little
-    // next to the port stores. A long pass where the board takes one, then passes of sixteen.
-    if constexpr (kRepeatedStrobesPerPass > 16) strobe_passes<kRepeatedStrobesPerPass>(count);
-    strobe_passes<16>(count);
-    for (; count != 0; --count) port::write_strobe();
+    strobes_again(count - 1);
 }
+
+TFT32_RAMFUNC void write_again_repeated(unsigned long count) { strobes_again(count); }
 
 // The pixel runs below take their pixels two at a time wherever a pair lies 4-byte aligned
 // and eight at a time from one block load of four words: each word written is a pixel itself or a pair

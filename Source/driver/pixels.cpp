@@ -71,6 +71,18 @@ void RowRuns::fill_between(int x0, int x1, int y, unsigned short color) {
 void RowRuns::fill(int first, int last, int y, unsigned short color) {
     if (y < clip::area.top || y > clip::bottom()) return;
     if (!clip::cut(first, last, clip::area.left, clip::right())) return;
+    if (loop_writes()) {
+        // The address set and the first word as a run, inline: a shape's rows are many and
+        // short, and the calls of begin's steps cost more than their strobes.
+        prepare();
+        const port::SendRun run = open_run_in_loop(window::cursor_registers(), static_cast<unsigned int>(first),
+                                                   gram_x(static_cast<unsigned int>(y)));
+        bus::write_data_in_run(run, color);
+        bus::close_run(run);
+        bus::write_again_repeated(static_cast<unsigned long>(last - first));
+        close_run_in_loop();
+        return;
+    }
     begin(first, y);
     bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
     end();
