@@ -64,6 +64,13 @@ void write_gram_address(const controller::Descriptor& row, unsigned int x, unsig
     wr_reg(row.address_y_register, static_cast<u16>(y));
 }
 
+// A turned screen's address, mapped to the GRAM's: apart, by a tail call, so that the upright
+// address set under the runs keeps the small frame it had.
+[[gnu::noinline]] void set_turned_address(const controller::Descriptor& row, unsigned int x, unsigned int y) {
+    const orientation::GramPoint g = orientation::to_gram(orientation::state.quarter_turns, x, y);
+    write_gram_address(row, g.x, g.y);
+}
+
 // ---- The command-set protocol ----
 
 // A CS-framed command with its parameters, one byte a data write.
@@ -280,10 +287,7 @@ void set_address(unsigned int x, unsigned int y) {
         LCD_CS(1);
         return;
     }
-    if (!orientation::upright()) {
-        const orientation::GramPoint g = orientation::to_gram(orientation::state.quarter_turns, x, y);
-        return write_gram_address(row, g.x, g.y);
-    }
+    if (!orientation::upright()) return set_turned_address(row, x, y);
     write_gram_address(row, x, y);
 }
 

@@ -489,8 +489,12 @@ void paint_rows(const Paint& p) {
         if (block) return paint_with<int64_t, BlockStamp<int64_t>>(p);
         return paint_with<int64_t, BrushStamp<int64_t>>(p);
     }
-    if (narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y)) {
-        if (block && p.background) return paint_highlighted(p);
+    const bool in_32_bits = narrow(p.size) && narrow(p.slant) && narrow(p.pen_x) && narrow(p.pen_y);
+    if (in_32_bits && block && p.background) return paint_highlighted(p);
+    // A highlighted glyph before this one leaves the window on its cell (paint_highlighted);
+    // the other ways write by address, which must lie inside the window.
+    pixels::ensure_whole_window();
+    if (in_32_bits) {
         if (block && p.size == 1 && clip::is_whole_screen()) return paint_unit(p);
         if (block && p.size == 1) return paint_in_flash<int32_t, UnitStamp<Edges>, false>(p);
         if (block) return paint_plain_runs(p);

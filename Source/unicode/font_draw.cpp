@@ -64,6 +64,7 @@ int cell_left(int pen_x, int advance, int size) { return screen::pen_column() - 
 // From SRAM on the SAM7X.
 TFT32_RAMFUNC void draw_ink_unit(const BitmapFont& font, const BitmapGlyph& glyph, int x, int y,
                                  const GlyphPaint& paint) {
+    pixels::ensure_whole_window();  // its writes by address must lie inside the window
     const window::CursorRegisters cursor = window::cursor_registers();
     const unsigned bpp = font.bits_per_pixel;
     const unsigned full = (1u << bpp) - 1;
