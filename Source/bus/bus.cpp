@@ -37,7 +37,7 @@ namespace {
 
 // The strobes of one pass of a repeated word (board/<board>/code_placement.h).
 constexpr unsigned int kRepeatedStrobesPerPass = TFT32_REPEATED_STROBES_PER_PASS;
-static_assert(kRepeatedStrobesPerPass == 16 || kRepeatedStrobesPerPass == 64, "the loop's unroll covers a pass");
+static_assert(kRepeatedStrobesPerPass == 16 || kRepeatedStrobesPerPass == 32, "the loop's unroll covers a pass");
 
 // As many passes of `strobes` WR strobes as `count` holds; `count` keeps the rest.
 template <unsigned int strobes>
@@ -45,7 +45,7 @@ template <unsigned int strobes>
     if (unsigned long passes = count / strobes; passes != 0) {
         count %= strobes;
         do {
-#pragma GCC unroll 64
+#pragma GCC unroll 32
             for (unsigned int i = 0; i < strobes; ++i) port::write_strobe();
         } while (--passes != 0);
     }
