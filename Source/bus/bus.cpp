@@ -35,27 +35,22 @@ namespace bus {
 
 namespace {
 
-// The strobes of one pass of a repeated word (board/<board>/code_placement.h).
-constexpr unsigned int kRepeatedStrobesPerPass = TFT32_REPEATED_STROBES_PER_PASS;
-static_assert(kRepeatedStrobesPerPass == 16 || kRepeatedStrobesPerPass == 32, "the loop's unroll covers a pass");
-
 // As many passes of `strobes` WR strobes as `count` holds; `count` keeps the rest.
 template <unsigned int strobes>
 [[gnu::always_inline]] inline void strobe_passes(unsigned long& count) {
     if (unsigned long passes = count / strobes; passes != 0) {
         count %= strobes;
         do {
-#pragma GCC unroll 32
+#pragma GCC unroll 16
             for (unsigned int i = 0; i < strobes; ++i) port::write_strobe();
         } while (--passes != 0);
     }
 }
 
-// `count` strobes of the word on the data lines: every pixel is its strobe alone, in passes
-// whose count is tested at the end only, so that the loop's own count and branch cost little
-// next to the port stores: a long pass where the board takes one, then passes of sixteen.
+// `count` strobes of the word on the data lines: every pixel is its strobe alone, sixteen a
+// pass, the pass count tested at the end only, so that the loop's own count and branch cost
+// little next to the port stores.
 [[gnu::always_inline]] inline void strobes_again(unsigned long count) {
-    if constexpr (kRepeatedStrobesPerPass > 16) strobe_passes<kRepeatedStrobesPerPass>(count);
     strobe_passes<16>(count);
     for (; count != 0; --count) port::write_strobe();
 }

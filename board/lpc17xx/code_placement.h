@@ -7,11 +7,5 @@
 
 #define TFT32_RAMFUNC
 
-// The strobes of one pass of a repeated word's loop (bus::write_repeated): from the flash the
-// branch back refills the flash accelerator's prefetch, a few cycles a pass that 32 strobes
-// share better than 16 (about 640 bytes of flash; a pass stays one basic block of a few
-// hundred instructions).
-#define TFT32_REPEATED_STROBES_PER_PASS 32
-
 // The single-pixel write runs from the flash like every loop that could copy it inline.
 #define TFT32_PIXEL_WRITE_FROM_SRAM 0

@@ -15,10 +15,6 @@
 #define TFT32_RAMFUNC __attribute__((section(".ramfunc"), noinline))
 #endif
 
-// The strobes of one pass of a repeated word's loop (bus::write_repeated): sixteen, from SRAM,
-// where the branch back costs little and every byte counts against .ramfunc.
-#define TFT32_REPEATED_STROBES_PER_PASS 16
-
 // The single-pixel write (tftlcd_write_pixel) runs from SRAM: a loop in the flash calls it
 // rather than copy its stores inline.
 #define TFT32_PIXEL_WRITE_FROM_SRAM 1
