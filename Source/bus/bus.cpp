@@ -35,6 +35,26 @@ namespace bus {
 
 namespace {
 
+// As many passes of `strobes` WR strobes as `count` holds; `count` keeps the rest.
+template <unsigned int strobes>
+[[gnu::always_inline]] inline void strobe_passes(unsigned long& count) {
+    if (unsigned long passes = count / strobes; passes != 0) {
+        count %= strobes;
+        do {
+#pragma GCC unroll 16
+            for (unsigned int i = 0; i < strobes; ++i) port::write_strobe();
+        } while (--passes != 0);
+    }
+}
+
+// `count` strobes of the word on the data lines: every pixel is its strobe alone, sixteen a
+// pass, the pass count tested at the end only, so that the loop's own count and branch cost
+// little next to the port stores.
+[[gnu::always_inline]] inline void strobes_again(unsigned long count) {
+    strobe_passes<16>(count);
+    for (; count != 0; --count) port::write_strobe();
+}
+
 // Pixels from a 4-byte aligned address as words of two: the one at the lower address in
 // the low half (both boards are little-endian). The word type may alias the pixels' own.
 using PixelPair = unsigned int __attribute__((may_alias));
@@ -61,19 +81,10 @@ using PixelPair = unsigned int __attribute__((may_alias));
 TFT32_RAMFUNC void write_repeated(unsigned short value, unsigned long count) {
     if (count == 0) return;
     write_data(value);
-    --count;
-    // The word stays on the data lines: every further pixel is its strobe alone. Sixteen a
-    // pass, the pass count tested at the end only: the loop's own count and branch then
-    // cost little next to the port stores.
-    if (unsigned long blocks = count / 16; blocks != 0) {
-        count %= 16;
-        do {
-#pragma GCC unroll 16
-            for (int i = 0; i < 16; ++i) port::write_strobe();
-        } while (--blocks != 0);
-    }
-    for (; count != 0; --count) port::write_strobe();
+    strobes_again(count - 1);
 }
+
+TFT32_RAMFUNC void write_again_repeated(unsigned long count) { strobes_again(count); }
 
 // The pixel runs below take their pixels two at a time wherever a pair lies 4-byte aligned
 // and eight at a time from one block load of four words: each word written is a pixel itself or a pair

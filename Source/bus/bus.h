@@ -131,6 +131,9 @@ struct PointRegisters {
 /// `count` data writes of one value (write_data `count` times): the word once, then one
 /// strobe a pixel, unrolled.
 void write_repeated(unsigned short value, unsigned long count);
+/// `count` data writes of the word the data lines hold already (write_data_again `count`
+/// times): its strobes alone, unrolled as in write_repeated.
+void write_again_repeated(unsigned long count);
 /// Data writes of pixels[0], pixels[1], ... pixels[count - 1].
 void write_ascending(const unsigned short* pixels, unsigned long count);
 /// Data writes of pixels[count - 1], pixels[count - 2], ... pixels[0].

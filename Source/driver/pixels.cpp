@@ -44,6 +44,26 @@ bool cut_area(int& x0, int& y0, int& x1, int& y1) {
 // through a window (its set-up and its restoring).
 constexpr int kRowsAsRuns = 4;
 
+// A row of RowRuns::fill once the entry mode is switched, where the loops may run: the
+// address set and the first word as one inline run, the rest its strobes. A shape's rows are
+// many and short, and the calls of the address set's steps cost more than its strobes.
+[[gnu::noinline]] void fill_row_in_loop(int first, int last, int y, unsigned short color) {
+    const port::SendRun run = open_run_in_loop(window::cursor_registers(), static_cast<unsigned int>(first),
+                                               gram_x(static_cast<unsigned int>(y)));
+    bus::write_data_in_run(run, color);
+    bus::close_run(run);
+    bus::write_again_repeated(static_cast<unsigned long>(last - first));
+    close_run_in_loop();
+}
+
+// The same row through the address set the screen's mapping makes.
+[[gnu::noinline]] void fill_row_by_address(int first, int last, int y, unsigned short color) {
+    window::set_address(static_cast<unsigned int>(screen::last_row() - y), static_cast<unsigned int>(first));
+    open_burst();
+    bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
+    wr_dat_stop();
+}
+
 }  // namespace
 
 RowRuns::~RowRuns() {
@@ -71,9 +91,10 @@ void RowRuns::fill_between(int x0, int x1, int y, unsigned short color) {
 void RowRuns::fill(int first, int last, int y, unsigned short color) {
     if (y < clip::area.top || y > clip::bottom()) return;
     if (!clip::cut(first, last, clip::area.left, clip::right())) return;
-    begin(first, y);
-    bus::write_repeated(color, static_cast<unsigned long>(last - first + 1));
-    end();
+    prepare();
+    // Tail calls: the frame under the bus steps is one way's alone.
+    if (loop_writes()) return fill_row_in_loop(first, last, y, color);
+    fill_row_by_address(first, last, y, color);
 }
 
 void fill_column(int x, int first, int last, unsigned short color) {

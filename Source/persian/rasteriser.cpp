@@ -192,6 +192,8 @@ struct BrushStamp {
     Brush brush;
     Coord y = 0;
     Edges edges;
+    // The 32-bit variant's (upright, register-indexed: paint_rows), looked up once a glyph.
+    window::CursorRegisters cursor{};
     explicit BrushStamp(const Paint& p);
     [[gnu::always_inline]] bool start_row(Coord row_y) {
         y = row_y;
@@ -204,7 +206,14 @@ struct BrushStamp {
             const Coord py = y + brush.offsets[i].dy;
             // A 32-bit point off the clip rectangle stays off it taken as unsigned, and the
             // pixel write passes over it; a 64-bit one could wrap onto it.
-            if constexpr (sizeof(Coord) == sizeof(unsigned int)) {
+            if constexpr (sizeof(Coord) == sizeof(unsigned int) && !TFT32_PIXEL_WRITE_FROM_SRAM) {
+                // tftlcd_write_pixel inline, as UnitStamp writes: the call and its look-ups
+                // cost the title's brushes more than their strobes. Not where that write runs
+                // from SRAM: an inline copy in this loop's flash would cost more.
+                if (clip::contains(static_cast<unsigned int>(px), static_cast<unsigned int>(py)))
+                    pixels::write_pixel_in_loop(cursor, static_cast<unsigned int>(px),
+                                                pixels::gram_x(static_cast<unsigned int>(py)), color);
+            } else if constexpr (sizeof(Coord) == sizeof(unsigned int)) {
                 write_pixel(px, py, color);
             } else if (px >= edges.left && px <= edges.right && py >= edges.top && py <= edges.bottom) {
                 write_pixel(px, py, color);
@@ -238,7 +247,10 @@ template <typename Coord, bool kInlineWrites>
 inline BlockStamp<Coord, kInlineWrites>::BlockStamp(const Paint& p)
     : size(p.size), cursor(kInlineWrites ? window::cursor_registers() : window::CursorRegisters{}) {}
 template <typename Coord>
-BrushStamp<Coord>::BrushStamp(const Paint& p) : brush(kBrushes[p.brush_effect]) {}
+BrushStamp<Coord>::BrushStamp(const Paint& p) : brush(kBrushes[p.brush_effect]) {
+    if constexpr (sizeof(Coord) == sizeof(unsigned int) && !TFT32_PIXEL_WRITE_FROM_SRAM)
+        cursor = window::cursor_registers();
+}
 
 // Scans the columns of the 16 rows at the pen: glyph pixel (row r, column c) is anchored at
 // x = 317 - pen_x - size c + slant (7 - r), y = pen_y + size r, ink in p.ink, and with

@@ -6,3 +6,6 @@
 #pragma once
 
 #define TFT32_RAMFUNC
+
+// The single-pixel write runs from the flash like every loop that could copy it inline.
+#define TFT32_PIXEL_WRITE_FROM_SRAM 0

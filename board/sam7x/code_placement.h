@@ -14,3 +14,7 @@
 #else
 #define TFT32_RAMFUNC __attribute__((section(".ramfunc"), noinline))
 #endif
+
+// The single-pixel write (tftlcd_write_pixel) runs from SRAM: a loop in the flash calls it
+// rather than copy its stores inline.
+#define TFT32_PIXEL_WRITE_FROM_SRAM 1
