@@ -77,8 +77,8 @@ run: images host-release
 # Said before the builds begin, so that a long quiet build is expected.
 test-plan:
 	@echo "make test: builds both firmware images and the sanitizer build of everything, then runs every test;"
-	@echo "           about 8 min from a clean clone with JOBS=4 on a busy 15-core machine (measured: 7.9 min"
-	@echo "           without ccache, 5.2 min of it the tests); less where ccache holds the objects"
+	@echo "           from a clean clone without ccache about 3 min on an idle 15-core machine (measured: 3.1 min)"
+	@echo "           and about 8 min with JOBS=4 on a busy one (7.9 min); less where ccache holds the objects"
 
 # The SDK into $(PREFIX): the command line (tft32, its board programs, tft32-image,
 # tft32-flash) into bin/, each board's static library, start-up code and linker script into
