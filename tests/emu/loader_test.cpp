@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/emu/board_memory.h"
 #include "tests/emu/elf_builder.h"
 #include "sim/emu/elf_image.h"
 #include "sim/emu/emulator.h"
@@ -21,12 +22,12 @@ using emu_test::ElfBuilder;
 using sim::emu::ElfImage;
 using sim::emu::Emulator;
 
-constexpr sim::Board kBoard = host_board();
-constexpr bool kSam7x = kBoard == sim::Board::sam7x;
-constexpr std::uint32_t kFlash = kSam7x ? 0x00100000u : 0x00000000u;
-constexpr std::uint32_t kRam = kSam7x ? 0x00200000u : 0x10000000u;
-constexpr std::uint32_t kFlashSize = kSam7x ? 256u * 1024u : 512u * 1024u;
-constexpr std::uint32_t kProgram = kFlash + (kSam7x ? 0x40u : 0x100u);  // past the vectors
+using emu_test::kBoard;
+using emu_test::kFlash;
+using emu_test::kProgram;
+using emu_test::kRam;
+using emu_test::kSam7x;
+using emu_test::kFlashSize;
 
 enum class Program { hang, count };  // `b .`, or a loop that counts in r0 forever
 
